@@ -1,0 +1,8 @@
+# One place for the project's warning flags.
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+                    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wformat=2
+                    -Wimplicit-fallthrough)
+option(QUIZZARO_WERROR "Treat warnings as errors" ON)
+if(QUIZZARO_WERROR)
+  add_compile_options(-Werror)
+endif()

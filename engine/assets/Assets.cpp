@@ -1,0 +1,108 @@
+#include "engine/assets/Assets.h"
+
+#include <SDL_image.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+namespace engine {
+
+Assets& Assets::instance()
+{
+    static Assets assets;
+    return assets;
+}
+
+void Assets::setSearchPaths(std::vector<std::filesystem::path> folders)
+{
+    folders_ = std::move(folders);
+    clearCaches();
+}
+
+void Assets::clearCaches()
+{
+    sizes_.clear();
+    missing_.clear();
+}
+
+namespace {
+bool plainName(std::string_view name)
+{
+    return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+           name != "." && name != "..";
+}
+}  // namespace
+
+std::optional<std::filesystem::path> Assets::find(std::string_view name) const
+{
+    if (!plainName(name)) return std::nullopt;
+    for (const auto& folder : folders_) {
+        std::filesystem::path p = folder / std::string(name);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
+}
+
+void Assets::reportOnce(std::string_view name, std::string_view problem)
+{
+    if (!missing_.insert(std::string(name)).second) return;
+    std::string searched;
+    for (const auto& f : folders_) {
+        if (!searched.empty()) searched += ", ";
+        searched += f.string();
+    }
+    if (searched.empty()) searched = "no asset folder";
+    std::fprintf(stderr, "quizzaro: asset \"%.*s\" %.*s (searched: %s)\n", static_cast<int>(name.size()), name.data(),
+                 static_cast<int>(problem.size()), problem.data(), searched.c_str());
+}
+
+std::optional<std::filesystem::path> Assets::resolve(std::string_view name)
+{
+    auto p = find(name);
+    if (!p) reportOnce(name, plainName(name) ? "is missing" : "is not a plain file name");
+    return p;
+}
+
+namespace {
+std::optional<Size> pngSize(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::array<unsigned char, 24> h{};
+    if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return std::nullopt;
+    static constexpr unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (int i = 0; i < 8; ++i) {
+        if (h[static_cast<std::size_t>(i)] != sig[i]) return std::nullopt;
+    }
+    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return std::nullopt;
+    const auto be = [&](std::size_t o) {
+        return (static_cast<std::uint32_t>(h[o]) << 24) | (static_cast<std::uint32_t>(h[o + 1]) << 16) |
+               (static_cast<std::uint32_t>(h[o + 2]) << 8) | h[o + 3];
+    };
+    const std::uint32_t w = be(16), hh = be(20);
+    if (w == 0 || hh == 0 || w > 16384 || hh > 16384) return std::nullopt;
+    return Size(static_cast<float>(w), static_cast<float>(hh));
+}
+}  // namespace
+
+Size Assets::imageSize(std::string_view name)
+{
+    const std::string key(name);
+    if (auto it = sizes_.find(key); it != sizes_.end()) return it->second;
+    Size size = kPlaceholderSize;
+    if (auto p = resolve(name)) {
+        if (auto s = pngSize(*p)) {
+            size = *s;
+        } else if (SDL_Surface* surf = IMG_Load(p->string().c_str())) {
+            size = Size(static_cast<float>(surf->w), static_cast<float>(surf->h));
+            SDL_FreeSurface(surf);
+        } else {
+            reportOnce(name, "cannot be decoded");
+        }
+    }
+    sizes_.emplace(key, size);
+    return size;
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+#include "engine/core/Trace.h"
+
+namespace engine {
+
+namespace {
+bool g_quiet = false;
+TraceSink* g_trace = nullptr;
+
+std::string vformat(const char* fmt, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char small[512];
+    const int n = std::vsnprintf(small, sizeof small, fmt, copy);
+    va_end(copy);
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), fmt, args);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+}  // namespace
+
+TraceSink* trace() { return g_trace; }
+void setTrace(TraceSink* sink) { g_trace = sink; }
+
+void setLogQuiet(bool quiet) { g_quiet = quiet; }
+bool logQuiet() { return g_quiet; }
+
+void logv(const char* fmt, va_list args)
+{
+    const std::string line = vformat(fmt, args);
+    if (!g_quiet) std::fprintf(stderr, "%s\n", line.c_str());
+    if (g_trace) g_trace->log(line);
+}
+
+void log(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    logv(fmt, args);
+    va_end(args);
+}
+
+void systemLog(const char* tag, const char* text)
+{
+    if (!g_quiet) std::fprintf(stderr, "%s: %s\n", tag, text);
+}
+
+std::string format(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string s = vformat(fmt, args);
+    va_end(args);
+    return s;
+}
+
+}  // namespace engine

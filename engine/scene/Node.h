@@ -1,0 +1,154 @@
+#pragma once
+// The scene graph's node: a transform, children ordered by z and by adding
+// order, opacity and visibility, and the hooks through which it runs actions,
+// scheduled callbacks and input listeners.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Action;
+class RenderContext;
+
+enum class NodeType { Node, Layer, Scene, Sprite, Label, Particles };
+
+class Node : public Ref {
+public:
+    static Node* create();
+
+    // Hierarchy. A parent holds a reference to each child.
+    void addChild(Node* child);
+    void addChild(Node* child, int z);
+    void removeFromParent(bool cleanup = true);
+    void removeChild(Node* child, bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    [[nodiscard]] Node* getParent() const { return parent_; }
+    [[nodiscard]] const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
+    [[nodiscard]] int getLocalZOrder() const { return z_; }
+    void setLocalZOrder(int z);
+    [[nodiscard]] std::uint64_t arrivalOrder() const { return arrival_; }
+
+    // Geometry, in the parent's space unless said otherwise.
+    void setPosition(Vec2 p) { position_ = p; }
+    void setPosition(float x, float y) { position_ = {x, y}; }
+    [[nodiscard]] Vec2 getPosition() const { return position_; }
+    void setAnchorPoint(Vec2 a) { anchor_ = a; }
+    [[nodiscard]] Vec2 getAnchorPoint() const { return anchor_; }
+    void setContentSize(Size s) { contentSize_ = s; }
+    [[nodiscard]] virtual Size getContentSize() const { return contentSize_; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; }
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScaleX(float s) { scaleX_ = s; }
+    void setScaleY(float s) { scaleY_ = s; }
+    [[nodiscard]] float getScaleX() const { return scaleX_; }
+    [[nodiscard]] float getScaleY() const { return scaleY_; }
+    // Degrees, clockwise.
+    void setRotation(float deg) { rotation_ = deg; }
+    [[nodiscard]] float getRotation() const { return rotation_; }
+    void setVisible(bool v) { visible_ = v; }
+    [[nodiscard]] bool isVisible() const { return visible_; }
+    // The node's own opacity; what it shows is multiplied by its parents'.
+    void setOpacity(std::uint8_t o) { opacity_ = o; }
+    [[nodiscard]] std::uint8_t getOpacity() const { return opacity_; }
+
+    [[nodiscard]] Affine nodeToParentTransform() const;
+    [[nodiscard]] Affine nodeToWorldTransform() const;
+    [[nodiscard]] Affine worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+    [[nodiscard]] Vec2 convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().apply(world); }
+    [[nodiscard]] Vec2 convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
+    // The content rectangle in the parent's space.
+    [[nodiscard]] Rect getBoundingBox() const;
+
+    // Actions: run until done, or until stopped.
+    Action* runAction(std::unique_ptr<Action> action);
+    void stopAllActions();
+    [[nodiscard]] std::size_t getNumberOfRunningActions() const;
+
+    // Life in a running scene: actions, schedules and listeners of a node
+    // work only between onEnter and onExit.
+    [[nodiscard]] bool isRunning() const { return running_; }
+    virtual void onEnter();
+    virtual void onExit();
+    // Stops actions and schedules and removes listeners, for the whole subtree.
+    void cleanup();
+
+    // Non-empty for the game's own layer classes (the trace names them).
+    [[nodiscard]] virtual std::string_view gameClassName() const { return {}; }
+    [[nodiscard]] virtual NodeType type() const { return NodeType::Node; }
+
+    // Children in drawing order are kept sorted; this walks them with a
+    // callback per node, parents before children with z >= 0.
+    template <class F>
+    void visitInDrawOrder(F&& f)
+    {
+        std::size_t i = 0;
+        for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visitInDrawOrder(f);
+        f(*this);
+        for (; i < children_.size(); ++i) children_[i]->visitInDrawOrder(f);
+    }
+
+    // Drawing of the node's own content with its world transform.
+    virtual void draw(RenderContext&, const Affine&, std::uint8_t) {}
+
+    // Used by the action manager.
+    std::vector<std::unique_ptr<Action>>& actionsStorage() { return actions_; }
+
+    Node();
+
+protected:
+    ~Node() override;
+
+private:
+    friend class ActionManager;
+
+    void insertSorted(RefPtr<Node> child);
+    void detachChild(std::size_t index, bool cleanup);
+
+    Node* parent_ = nullptr;
+    std::vector<RefPtr<Node>> children_;
+    std::vector<std::unique_ptr<Action>> actions_;
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    int z_ = 0;
+    std::uint64_t arrival_ = 0;
+    std::uint8_t opacity_ = 255;
+    bool visible_ = true;
+    bool running_ = false;
+    bool actionListed_ = false;
+};
+
+// A full-screen node: the root of what the director shows.
+class Scene : public Node {
+public:
+    static Scene* create();
+    Scene();
+    [[nodiscard]] NodeType type() const override { return NodeType::Scene; }
+};
+
+// A full-screen container; the game's screens and popups derive from it.
+class Layer : public Node {
+public:
+    static Layer* create();
+    Layer();
+    [[nodiscard]] NodeType type() const override { return NodeType::Layer; }
+};
+
+// create() for engine node types: a ready, auto-released object.
+template <class T, class... Args>
+T* makeAutoreleased(Args&&... args)
+{
+    T* obj = new T(std::forward<Args>(args)...);
+    obj->autorelease();
+    return obj;
+}
+
+}  // namespace engine

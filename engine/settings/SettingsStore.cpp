@@ -1,0 +1,438 @@
+#include "engine/settings/SettingsStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Trace.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// One line on standard error, whatever bytes the file name or the parser's
+// message carry: control characters would split or garble the line.
+void report(const std::string& message)
+{
+    std::string line = "settings: ";
+    line.reserve(line.size() + message.size() + 1);
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(byte));
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Builds the map straight from the parser's events, so that anything other than
+// a flat object of booleans and ints stops the parse at the first wrong token.
+class SettingsReader final : public nlohmann::json_sax<json> {
+public:
+    SettingsMap values;
+    std::string error;
+
+    bool null() override { return wrongValue("null"); }
+    bool boolean(bool value) override
+    {
+        if (!inObject_) return notAnObject("a boolean");
+        values.insert_or_assign(std::move(key_), SettingValue(value));
+        return true;
+    }
+    bool number_integer(number_integer_t value) override
+    {
+        if (!inObject_) return notAnObject("a number");
+        if (value < INT_MIN || value > INT_MAX) return outOfRange();
+        values.insert_or_assign(std::move(key_), SettingValue(static_cast<int>(value)));
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        if (!inObject_) return notAnObject("a number");
+        if (value > static_cast<number_unsigned_t>(INT_MAX)) return outOfRange();
+        values.insert_or_assign(std::move(key_), SettingValue(static_cast<int>(value)));
+        return true;
+    }
+    bool number_float(number_float_t, const string_t& text) override
+    {
+        // The parser hands over integers too large for 64 bits as floats.
+        if (text.find_first_of(".eE") == std::string::npos) return inObject_ ? outOfRange() : notAnObject("a number");
+        return wrongValue("a non-integer number");
+    }
+    bool string(string_t&) override { return wrongValue("a string"); }
+    bool binary(binary_t&) override { return wrongValue("binary data"); }
+    bool start_object(std::size_t) override
+    {
+        if (inObject_) return wrongValue("an object");
+        inObject_ = true;
+        return true;
+    }
+    bool key(string_t& name) override
+    {
+        key_ = std::move(name);
+        return true;
+    }
+    bool end_object() override
+    {
+        inObject_ = false;
+        return true;
+    }
+    bool start_array(std::size_t) override { return wrongValue("an array"); }
+    bool end_array() override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& problem) override
+    {
+        error = problem.what();
+        return false;
+    }
+
+private:
+    bool notAnObject(const char* what)
+    {
+        error = std::string("not a JSON object but ") + what;
+        return false;
+    }
+    bool wrongValue(const char* what)
+    {
+        if (!inObject_) return notAnObject(what);
+        error = "the value of \"" + key_ + "\" is " + what + ", not a boolean or an integer";
+        return false;
+    }
+    bool outOfRange()
+    {
+        error = "the value of \"" + key_ + "\" is an integer out of int range";
+        return false;
+    }
+
+    bool inObject_ = false;
+    std::string key_;
+};
+
+enum class ReadResult { ok, missing, failed };
+
+ReadResult readFile(const fs::path& file, std::string& bytes, std::string& problem)
+{
+    // Non-blocking so that a FIFO put at the path cannot hang the game at start.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return ReadResult::missing;
+        problem = "cannot be read: " + errnoText(error);
+        return ReadResult::failed;
+    }
+    ReadResult result = ReadResult::ok;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        problem = "cannot be read: " + errnoText(errno);
+        result = ReadResult::failed;
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "is not a regular file";
+        result = ReadResult::failed;
+    } else {
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                bytes.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                problem = "cannot be read: " + errnoText(errno);
+                result = ReadResult::failed;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// Renames without replacing an existing target. Returns 0, or the errno.
+int renameNoReplace(const fs::path& from, const fs::path& to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // The filesystem cannot refuse a replace by itself: check first (a race
+    // with another process renaming into the same name is accepted here).
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) return EEXIST;
+    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+    return errno;
+}
+
+bool writeAll(int fd, const std::string& bytes, int& error)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0) {
+            error = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+fs::path withSuffix(const fs::path& file, const std::string& suffix)
+{
+    fs::path result = file;
+    result += suffix;
+    return result;
+}
+
+std::unique_ptr<SettingsStore>& installed()
+{
+    static std::unique_ptr<SettingsStore> store;
+    return store;
+}
+
+}  // namespace
+
+// --- SettingsStore -----------------------------------------------------------
+
+bool SettingsStore::getBool(std::string_view key, bool fallback) const
+{
+    const auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const bool* value = std::get_if<bool>(&it->second);
+    return value ? *value : fallback;
+}
+
+int SettingsStore::getInt(std::string_view key, int fallback) const
+{
+    const auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : fallback;
+}
+
+void SettingsStore::set(std::string_view key, SettingValue value)
+{
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        it->second = value;
+    } else {
+        values_.emplace(std::string(key), value);
+    }
+    if (TraceSink* sink = trace()) {
+        std::visit([&](auto v) { sink->setting(key, TraceValue(v)); }, value);
+    }
+}
+
+void SettingsStore::setBool(std::string_view key, bool value) { set(key, SettingValue(value)); }
+
+void SettingsStore::setInt(std::string_view key, int value) { set(key, SettingValue(value)); }
+
+void SettingsStore::flush()
+{
+    // A failed write has been reported by the backend; the values stay in
+    // memory and the next flush tries again.
+    static_cast<void>(persist(values_));
+    if (TraceSink* sink = trace()) sink->flush();
+}
+
+const SettingsMap& SettingsStore::entries() const { return values_; }
+
+bool MemorySettings::persist(const SettingsMap&) { return true; }
+
+// --- FileSettings ------------------------------------------------------------
+
+FileSettings::FileSettings(fs::path file) : path_(std::move(file)) { load(); }
+
+const fs::path& FileSettings::path() const { return path_; }
+
+fs::path FileSettings::defaultPath()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && *dataHome != '\0') {
+        const fs::path base(dataHome);
+        if (base.is_absolute()) return base / "quizzaro" / "settings.json";
+    }
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env != nullptr) home = env;
+    if (home.empty()) {
+        std::vector<char> buffer(16384);
+        passwd entry {};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+            found->pw_dir != nullptr)
+            home = found->pw_dir;
+    }
+    return fs::path(home) / ".local" / "share" / "quizzaro" / "settings.json";
+}
+
+void FileSettings::load()
+{
+    std::string bytes;
+    std::string problem;
+    switch (readFile(path_, bytes, problem)) {
+    case ReadResult::missing:
+        return;
+    case ReadResult::ok:
+        if (auto parsed = parseSettings(bytes, &problem)) {
+            values_ = std::move(*parsed);
+            return;
+        }
+        break;
+    case ReadResult::failed:
+        break;
+    }
+    corruptInPlace_ = !moveAside(problem);
+    if (corruptInPlace_) corruptProblem_ = problem;
+}
+
+bool FileSettings::moveAside(const std::string& problem)
+{
+    constexpr int kMaxKept = 100000;
+    int error = EEXIST;
+    for (int n = 1; n <= kMaxKept && error == EEXIST; ++n) {
+        const fs::path aside = withSuffix(path_, ".corrupt-" + std::to_string(n));
+        error = renameNoReplace(path_, aside);
+        if (error == 0) {
+            report(path_.string() + " is damaged (" + problem + "); kept it as " + aside.string() +
+                   " and starting with empty settings");
+            return true;
+        }
+    }
+    report(path_.string() + " is damaged (" + problem + ") and could not be moved aside (" + errnoText(error) +
+           "); starting with empty settings and leaving the file as it is");
+    return false;
+}
+
+bool FileSettings::persist(const SettingsMap& values)
+{
+    if (corruptInPlace_) {
+        if (!moveAside(corruptProblem_)) return false;
+        corruptInPlace_ = false;
+    }
+
+    fs::path dir = path_.parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        report("cannot save " + path_.string() + ": cannot create " + dir.string() + ": " + ec.message());
+        return false;
+    }
+
+    // Write the whole new contents beside the file and rename it over: the
+    // rename is atomic, so the path always holds one complete version.
+    const std::string bytes = serializeSettings(values);
+    const fs::path temp = withSuffix(path_, ".tmp-" + std::to_string(::getpid()));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        report("cannot save " + path_.string() + ": cannot create " + temp.string() + ": " + errnoText(errno));
+        return false;
+    }
+    int error = 0;
+    std::string step;
+    if (!writeAll(fd, bytes, error)) {
+        step = "cannot write " + temp.string();
+    } else if (::fsync(fd) != 0) {
+        error = errno;
+        step = "cannot sync " + temp.string();
+    }
+    if (::close(fd) != 0 && step.empty()) {
+        error = errno;
+        step = "cannot write " + temp.string();
+    }
+    if (step.empty() && ::rename(temp.c_str(), path_.c_str()) != 0) {
+        error = errno;
+        step = "cannot rename " + temp.string() + " over it";
+    }
+    if (!step.empty()) {
+        ::unlink(temp.c_str());
+        report("cannot save " + path_.string() + ": " + step + ": " + errnoText(error) + "; the old file is kept");
+        return false;
+    }
+
+    // The rename itself is durable only once the directory is synced.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        report("saved " + path_.string() + " but cannot open " + dir.string() + " to sync it: " + errnoText(errno));
+        return false;
+    }
+    bool synced = true;
+    if (::fsync(dirFd) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        report("saved " + path_.string() + " but cannot sync " + dir.string() + ": " + errnoText(errno));
+        synced = false;
+    }
+    ::close(dirFd);
+    return synced;
+}
+
+// --- The file format ---------------------------------------------------------
+
+std::optional<SettingsMap> parseSettings(std::string_view bytes, std::string* error)
+{
+    SettingsReader reader;
+    bool ok = false;
+    try {
+        ok = json::sax_parse(bytes.begin(), bytes.end(), &reader, json::input_format_t::json, true);
+    } catch (const std::exception& problem) {
+        // The reader stops every error itself; this only guards against
+        // the parser throwing (out of memory).
+        reader.error = problem.what();
+    }
+    if (!ok) {
+        if (error != nullptr) *error = reader.error.empty() ? "not valid JSON" : reader.error;
+        return std::nullopt;
+    }
+    return std::move(reader.values);
+}
+
+std::string serializeSettings(const SettingsMap& values)
+{
+    json object = json::object();
+    for (const auto& [key, value] : values) {
+        std::visit([&, &name = key](auto v) { object[name] = v; }, value);
+    }
+    // A key that is not UTF-8 cannot be written as JSON: its bad bytes become
+    // U+FFFD rather than failing the whole save.
+    return object.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// --- The process-wide store --------------------------------------------------
+
+SettingsStore& settings()
+{
+    auto& store = installed();
+    if (!store) store = std::make_unique<MemorySettings>();
+    return *store;
+}
+
+void setSettings(std::unique_ptr<SettingsStore> store)
+{
+    installed() = store ? std::move(store) : std::make_unique<MemorySettings>();
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#include "engine/text/Fonts.h"
+
+#include <SDL_ttf.h>
+
+#include "engine/assets/Assets.h"
+
+namespace engine {
+
+Fonts& Fonts::instance()
+{
+    static Fonts fonts;
+    return fonts;
+}
+
+Fonts::Fonts()
+{
+    if (TTF_WasInit() == 0) TTF_Init();
+}
+
+Fonts::~Fonts() { clear(); }
+
+void Fonts::clear()
+{
+    for (auto& [name, e] : fonts_) {
+        if (e.font) TTF_CloseFont(e.font);
+    }
+    fonts_.clear();
+}
+
+TTF_Font* Fonts::font(std::string_view file, int size)
+{
+    if (size < 1) size = 1;
+    std::string key(file);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+        Entry e;
+        if (auto path = Assets::instance().resolve(file)) {
+            e.font = TTF_OpenFont(path->string().c_str(), size);
+            if (e.font == nullptr) Assets::instance().reportOnce(file, "cannot be opened as a font");
+            e.size = size;
+        }
+        it = fonts_.emplace(std::move(key), e).first;
+    }
+    Entry& e = it->second;
+    if (e.font && e.size != size) {
+        TTF_SetFontSize(e.font, size);
+        e.size = size;
+    }
+    return e.font;
+}
+
+namespace {
+std::size_t utf8Length(std::string_view s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+float Fonts::textWidth(std::string_view file, int size, std::string_view text)
+{
+    TTF_Font* f = font(file, size);
+    if (f == nullptr) return 0.55f * static_cast<float>(size) * static_cast<float>(utf8Length(text));
+    scratch_.assign(text);
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, scratch_.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+}
+
+float Fonts::lineHeight(std::string_view file, int size)
+{
+    TTF_Font* f = font(file, size);
+    if (f == nullptr) return 1.2f * static_cast<float>(size);
+    return static_cast<float>(TTF_FontHeight(f));
+}
+
+}  // namespace engine

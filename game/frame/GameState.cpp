@@ -1,0 +1,17 @@
+#include "game/frame/GameState.h"
+
+#include "game/frame/CommonClass.h"
+#include "game/frame/Globals.h"
+#include "game/frame/NativeAlert.h"
+#include "game/questions/Shuffle.h"
+
+void resetGameState()
+{
+    CurrentQuestion = 1;
+    Music = true;
+    isMainScreen = false;
+    isPopupTap = false;
+    CommonClass::isAdShowing = true;
+    NativeAlert::clearRegistry();
+    sharedShuffleGenerator().seed(std::mt19937::default_seed);
+}

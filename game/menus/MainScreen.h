@@ -1,0 +1,41 @@
+#pragma once
+// The main menu: title, play button, sound toggle, the Hindi-version notice,
+// and the back key's exit dialog. It switches input for the whole app rather
+// than through a listener of its own.
+
+#include <string_view>
+
+#include "engine/scene/Sprite.h"
+#include "game/frame/NativeAlert.h"
+#include "game/frame/SceneKit.h"
+
+class MainScreen : public SceneClass<MainScreen> {
+public:
+    static constexpr std::string_view kClassName = "MainScreen";
+
+    engine::Sprite* title = nullptr;
+    engine::Sprite* liveBlink = nullptr;
+    engine::Sprite* liveBase = nullptr;
+    engine::Sprite* playButton = nullptr;
+    engine::Sprite* soundButton = nullptr;
+    // Also the touch debounce: touches are ignored while it runs an action.
+    engine::Sprite* background = nullptr;
+    engine::Size visibleSize;
+
+    void create_playarea();
+    // The back key works from the first moment.
+    void Enable_Keyback();
+    // The event dispatcher as a whole on or off.
+    void TouchOn() override;
+    void TouchOff() override;
+    // A delay action of `seconds` on the background.
+    void Touch_Method(float seconds) override;
+    // Ends the app when the exit dialog was confirmed.
+    void ExitGame();
+
+protected:
+    bool init() override;
+    bool initContent() override;
+    bool onTouchBegan(engine::Touch& touch) override;
+    void onKeyReleased(engine::KeyCode key) override;
+};

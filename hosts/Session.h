@@ -1,0 +1,29 @@
+#pragma once
+// What both hosts set up before launch: a fresh engine, asset folders, the
+// settings store, the Java stand-in, the random source and the date.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/System.h"
+
+class StandInJava;
+
+struct SessionConfig {
+    std::vector<std::string> assetFolders;
+    std::string settingsFile;  // empty: in memory
+    std::vector<std::uint32_t> arc4random;
+    std::optional<engine::LocalDate> date;
+    bool quiet = false;
+};
+
+// Resets the engine and the game's process-wide state as at a new start,
+// installs the services, loads the library and runs launch.
+void startSession(const SessionConfig& config, std::unique_ptr<StandInJava> java);
+// Tears the engine down again.
+void endSession();
+
+// The in-tree asset folder, and the installed one beside the program.
+std::vector<std::string> defaultAssetFolders();

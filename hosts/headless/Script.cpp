@@ -1,0 +1,154 @@
+#include "hosts/headless/Script.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace headless {
+
+std::optional<double> parseNumber(std::string_view s)
+{
+    if (s.empty() || s.size() > 64) return std::nullopt;
+    for (char c : s) {
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
+    }
+    const std::string copy(s);
+    char* end = nullptr;
+    const double v = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+namespace {
+
+std::vector<std::string> splitWords(std::string_view line)
+{
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+struct VerbInfo {
+    const char* name;
+    Verb verb;
+    int args;  // exact count
+};
+
+constexpr VerbInfo kVerbs[] = {
+    {"tap", Verb::Tap, 2},
+    {"down", Verb::Down, 2},
+    {"move", Verb::Move, 2},
+    {"up", Verb::Up, 2},
+    {"key", Verb::Key, 1},
+    {"background", Verb::Background, 0},
+    {"foreground", Verb::Foreground, 0},
+    {"dialog", Verb::Dialog, 1},
+    {"video-closed", Verb::VideoClosed, 0},
+    {"dump", Verb::Dump, 0},
+    {"screenshot", Verb::Screenshot, 1},
+    {"end", Verb::End, 0},
+};
+
+bool fail(ScriptError* error, int line, std::string message)
+{
+    if (error) *error = ScriptError{line, std::move(message)};
+    return false;
+}
+
+bool parseLine(std::string_view raw, int number, double previous, ScriptLine& out, ScriptError* error)
+{
+    const std::vector<std::string> words = splitWords(raw);
+    const auto time = parseNumber(words[0]);
+    if (!time || *time < 0) return fail(error, number, "time \"" + words[0] + "\" is not a non-negative number");
+    if (*time < previous) return fail(error, number, "time " + words[0] + " is smaller than the time of the line before");
+    if (words.size() < 2) return fail(error, number, "no verb after the time");
+    const VerbInfo* info = nullptr;
+    for (const VerbInfo& v : kVerbs) {
+        if (words[1] == v.name) info = &v;
+    }
+    if (info == nullptr) return fail(error, number, "unknown verb \"" + words[1] + "\"");
+    const int given = static_cast<int>(words.size()) - 2;
+    if (given != info->args) {
+        return fail(error, number,
+                    "\"" + words[1] + "\" takes " + std::to_string(info->args) + " argument(s), " +
+                        std::to_string(given) + " given");
+    }
+    out.lineNumber = number;
+    out.time = *time;
+    out.verb = info->verb;
+    out.verbText = words[1];
+    out.args.assign(words.begin() + 2, words.end());
+    switch (info->verb) {
+    case Verb::Tap:
+    case Verb::Down:
+    case Verb::Move:
+    case Verb::Up: {
+        const auto x = parseNumber(out.args[0]);
+        const auto y = parseNumber(out.args[1]);
+        if (!x || !y || std::fabs(*x) > 1e7 || std::fabs(*y) > 1e7) {
+            return fail(error, number, "\"" + words[1] + "\" needs two numbers X Y");
+        }
+        out.x = static_cast<float>(*x);
+        out.y = static_cast<float>(*y);
+        break;
+    }
+    case Verb::Key:
+        if (out.args[0] != "back") return fail(error, number, "unknown key \"" + out.args[0] + "\" (only back)");
+        break;
+    case Verb::Dialog:
+        if (out.args[0] != "confirm" && out.args[0] != "decline" && out.args[0] != "dismiss") {
+            return fail(error, number, "dialog takes confirm, decline or dismiss, not \"" + out.args[0] + "\"");
+        }
+        break;
+    case Verb::Screenshot: {
+        const std::string& f = out.args[0];
+        if (f.size() < 5 || f.compare(f.size() - 4, 4, ".png") != 0) {
+            return fail(error, number, "screenshot needs a file name ending in .png");
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptLine>> parseScript(std::string_view text, ScriptError* error)
+{
+    std::vector<ScriptLine> lines;
+    double previous = 0;
+    int number = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view raw = text.substr(pos, nl - pos);
+        ++number;
+        pos = nl + 1;
+        if (raw.find('\0') != std::string_view::npos) {
+            fail(error, number, "line holds a NUL byte");
+            return std::nullopt;
+        }
+        const std::vector<std::string> words = splitWords(raw);
+        if (words.empty() || words[0][0] == '#') {
+            if (nl == text.size()) break;
+            continue;
+        }
+        ScriptLine line;
+        if (!parseLine(raw, number, previous, line, error)) return std::nullopt;
+        previous = line.time;
+        lines.push_back(std::move(line));
+        if (nl == text.size()) break;
+    }
+    return lines;
+}
+
+}  // namespace headless

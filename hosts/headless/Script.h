@@ -1,0 +1,33 @@
+#pragma once
+// The headless driver's input script: one timed command a line.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace headless {
+
+enum class Verb { Tap, Down, Move, Up, Key, Background, Foreground, Dialog, VideoClosed, Dump, Screenshot, End };
+
+struct ScriptLine {
+    int lineNumber = 0;  // 1-based, in the file
+    double time = 0;
+    Verb verb = Verb::End;
+    std::string verbText;
+    std::vector<std::string> args;  // as written
+    float x = 0, y = 0;             // tap, down, move, up
+};
+
+struct ScriptError {
+    int lineNumber = 0;
+    std::string message;
+};
+
+// Parses and checks the whole script before anything runs.
+std::optional<std::vector<ScriptLine>> parseScript(std::string_view text, ScriptError* error);
+
+// A decimal number in full: digits with an optional sign, point and exponent.
+std::optional<double> parseNumber(std::string_view s);
+
+}  // namespace headless
