@@ -1,0 +1,141 @@
+// The headless driver as outside checks use it: exit codes, messages that name
+// the bad option or script line, byte-for-byte determinism, and launch.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/Headless.h"
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+TEST(Driver, BadScriptLinesExitWithTwoNamingTheLineBeforeAnythingRuns)
+{
+    struct Case {
+        const char* script;
+        int line;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"1 tap 10\n", 1, "argument"},
+        {"# comment\n\n2 jump\n", 3, "jump"},
+        {"2 tap 1 1\n1 tap 1 1\n", 2, "smaller"},
+        {"x tap 1 1\n", 1, "time"},
+        {"-1 dump\n", 1, "time"},
+        {"1 key home\n", 1, "home"},
+        {"1 dialog yes\n", 1, "dialog"},
+        {"1 screenshot shot.jpg\n", 1, ".png"},
+        {"1 tap 1 nan\n", 1, "numbers"},
+        {"1 end extra\n", 1, "argument"},
+    };
+    for (const auto& c : cases) {
+        const HeadlessRun run = runHeadless(c.script);
+        EXPECT_EQ(run.exitCode, 2) << c.script;
+        EXPECT_NE(run.stderrText.find("line " + std::to_string(c.line)), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(c.mentions), std::string::npos) << run.stderrText;
+        EXPECT_TRUE(run.events.empty()) << "nothing runs: " << c.script;
+    }
+}
+
+TEST(Driver, BadOptionsExitWithTwoNamingTheOption)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--until", "soon"}, {"--arc4random", "1,x"}, {"--arc4random", "4294967296"}, {"--date", "2026-02-30"},
+        {"--date", "5 March"}, {"--frobnicate"}, {"--trace"},
+    };
+    for (const auto& args : cases) {
+        const HeadlessRun run = runHeadless("", args);
+        EXPECT_EQ(run.exitCode, 2) << args[0];
+        EXPECT_NE(run.stderrText.find(args[0]), std::string::npos) << run.stderrText;
+    }
+}
+
+TEST(Driver, SameInputsGiveTheSameTraceByteForByte)
+{
+    const std::string dir = tempFolder();
+    const std::string script = dir + "/s.txt";
+    std::ofstream(script) << "0.5 dump\n1.5 tap 940 355\n3 tap 10 10\n5 key back\n6 dump\n9 background\n10 foreground\n";
+    std::string traces[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string trace = dir + "/t" + std::to_string(i) + ".jsonl";
+        const std::string cmd = std::string(QUIZZARO_BINARY) + " --headless --quiet --script " + script + " --trace " +
+                                trace + " --until 20 --arc4random 7,3,9 --date 2026-12-23";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        traces[i] = slurp(trace);
+    }
+    EXPECT_GT(traces[0].size(), 1000u);
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+TEST(Driver, LaunchWritesTheDayAndBothBuyBackKeysWithAFlushEachAtEveryStart)
+{
+    const std::string settings = tempFolder() + "/settings.json";
+    std::ofstream(settings) << R"({"DayChange": 9, "VideoAdshow_0": false, "VideoAdshow_1": false})";
+    for (const char* date : {"2026-03-05", "2026-04-05"}) {
+        const HeadlessRun run = runHeadless("", {"--until", "0.1", "--date", date, "--settings", settings});
+        ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+        std::vector<std::string> launch;
+        for (const auto& e : run.events) {
+            const std::string ev = e["ev"];
+            if (e["t"].get<double>() != 0.0) continue;
+            if (ev == "setting") launch.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
+            if (ev == "flush") launch.push_back("flush");
+        }
+        EXPECT_EQ(launch, (std::vector<std::string>{"DayChange=5", "flush", "VideoAdshow_0=true", "flush",
+                                                    "VideoAdshow_1=true", "flush"}))
+            << date;
+        const auto logs = run.logs();
+        EXPECT_NE(std::find(logs.begin(), logs.end(), "Day => 5"), logs.end());
+    }
+    const std::string stored = slurp(settings);
+    EXPECT_NE(stored.find("\"VideoAdshow_0\":true"), std::string::npos) << stored;
+}
+
+TEST(Driver, LaunchAsksForTheBannerAndAMissingJavaMethodIsANoOp)
+{
+    const HeadlessRun present = runHeadless("", {"--until", "0.1"});
+    const HeadlessRun missing = runHeadless("", {"--until", "0.1", "--java-missing", "showAd"});
+    for (const HeadlessRun* run : {&present, &missing}) {
+        ASSERT_EQ(run->exitCode, 0);
+        const auto calls = run->of("java");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0]["class"], "com/quizzaro/game/AppActivity");
+        EXPECT_EQ(calls[0]["method"], "showAd");
+        EXPECT_EQ(calls[0]["sig"], "()V");
+        EXPECT_EQ(calls[0]["found"], run == &present);
+        EXPECT_EQ(run->of("scene").at(0)["name"], "MainScreen") << "launch goes on";
+    }
+}
+
+TEST(Driver, BackgroundFreezesTheGameUntilForeground)
+{
+    // The loading screen asks for its advertisement 1.5 s after it is entered;
+    // 10 s in the background in between push that back by 10 s.
+    const HeadlessRun normal = runHeadless("1.5 tap 940 355\n", {"--until", "12"});
+    const HeadlessRun paused = runHeadless("1.5 tap 940 355\n2.5 background\n12.5 foreground\n", {"--until", "22"});
+    const auto adTime = [](const HeadlessRun& r) { return r.timesOf("java", "method", "displayInterstitial"); };
+    ASSERT_EQ(adTime(normal).size(), 1u);
+    ASSERT_EQ(adTime(paused).size(), 1u);
+    EXPECT_NEAR(adTime(paused)[0] - adTime(normal)[0], 10.0, 1e-6);
+    EXPECT_EQ(paused.of("pause").size(), 1u);
+    EXPECT_EQ(paused.of("resume").size(), 1u);
+}
+
+TEST(Driver, EndLineStopsTheRunAndUntilBoundsIt)
+{
+    const HeadlessRun ended = runHeadless("2 end\n", {"--until", "100"});
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_LE(ended.events.back()["t"].get<double>(), 2.0);
+    const HeadlessRun bounded = runHeadless("", {"--until", "3"});
+    EXPECT_LT(bounded.events.back()["t"].get<double>(), 3.0 + 1e-9);
+}
