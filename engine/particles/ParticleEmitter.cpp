@@ -127,7 +127,7 @@ void ParticleEmitter::emit()
     for (int i = 0; i < 4; ++i) startColor[i] = clamp01(startBase[i] + startVar[i] * rnd.symmetric());
     for (int i = 0; i < 4; ++i) finishColor[i] = clamp01(finishBase[i] + finishVar[i] * rnd.symmetric());
 
-    // Mode-specific draws, always all of them.
+    // The draws of both modes, always all of them.
     const float speed = c.speed + c.speedVariance * rnd.symmetric();
     const float radialAccel = c.radialAcceleration + c.radialAccelVariance * rnd.symmetric();
     const float tangentialAccel = c.tangentialAcceleration + c.tangentialAccelVariance * rnd.symmetric();

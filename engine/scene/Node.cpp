@@ -12,12 +12,16 @@ namespace engine {
 
 namespace {
 std::uint64_t g_nextArrival = 1;
-}
+std::size_t g_live = 0;
+}  // namespace
 
-Node::Node() = default;
+Node::Node() { ++g_live; }
+
+std::size_t Node::liveCount() { return g_live; }
 
 Node::~Node()
 {
+    --g_live;
     for (auto& c : children_) c->parent_ = nullptr;
     if (Director::exists()) Director::instance().eventDispatcher().removeListenersFor(this);
 }

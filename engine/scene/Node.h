@@ -21,6 +21,8 @@ enum class NodeType { Node, Layer, Scene, Sprite, Label, Particles };
 class Node : public Ref {
 public:
     static Node* create();
+    // Nodes alive in the process (leak checks between games).
+    [[nodiscard]] static std::size_t liveCount();
 
     // Hierarchy. A parent holds a reference to each child.
     void addChild(Node* child);

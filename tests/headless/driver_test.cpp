@@ -51,7 +51,7 @@ TEST(Driver, BadOptionsExitWithTwoNamingTheOption)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--until", "soon"}, {"--arc4random", "1,x"}, {"--arc4random", "4294967296"}, {"--date", "2026-02-30"},
-        {"--date", "5 March"}, {"--frobnicate"}, {"--trace"},
+        {"--date", "5 March"}, {"--frobnicate"}, {"--monkey", "-3"}, {"--games", "0"},
     };
     for (const auto& args : cases) {
         const HeadlessRun run = runHeadless("", args);
@@ -97,8 +97,8 @@ TEST(Driver, LaunchWritesTheDayAndBothBuyBackKeysWithAFlushEachAtEveryStart)
         const auto logs = run.logs();
         EXPECT_NE(std::find(logs.begin(), logs.end(), "Day => 5"), logs.end());
     }
-    const std::string stored = slurp(settings);
-    EXPECT_NE(stored.find("\"VideoAdshow_0\":true"), std::string::npos) << stored;
+    const auto stored = nlohmann::json::parse(slurp(settings), nullptr, false);
+    EXPECT_EQ(stored, nlohmann::json::parse(R"({"DayChange": 5, "VideoAdshow_0": true, "VideoAdshow_1": true})"));
 }
 
 TEST(Driver, LaunchAsksForTheBannerAndAMissingJavaMethodIsANoOp)
