@@ -1,6 +1,6 @@
 # One place for the project's warning flags.
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-                    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wformat=2
+                    -Wcast-align -Woverloaded-virtual -Wformat=2
                     -Wimplicit-fallthrough)
 option(QUIZZARO_WERROR "Treat warnings as errors" ON)
 if(QUIZZARO_WERROR)

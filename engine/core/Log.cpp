@@ -10,7 +10,7 @@ namespace {
 bool g_quiet = false;
 TraceSink* g_trace = nullptr;
 
-std::string vformat(const char* fmt, va_list args)
+ENGINE_PRINTF(1, 0) std::string vformat(const char* fmt, va_list args)
 {
     va_list copy;
     va_copy(copy, args);
@@ -32,7 +32,7 @@ void setTrace(TraceSink* sink) { g_trace = sink; }
 void setLogQuiet(bool quiet) { g_quiet = quiet; }
 bool logQuiet() { return g_quiet; }
 
-void logv(const char* fmt, va_list args)
+ENGINE_PRINTF(1, 0) void logv(const char* fmt, va_list args)
 {
     const std::string line = vformat(fmt, args);
     if (!g_quiet) std::fprintf(stderr, "%s\n", line.c_str());

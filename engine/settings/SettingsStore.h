@@ -2,7 +2,7 @@
 // Persistent key-value settings: bool and int values by string key. The game
 // writes through `settings()`; a host decides where the values live by
 // installing a store with `setSettings()` (a JSON file on the desktop, memory
-// in tests and headless runs).
+// in tests and headless runs). Stores are used from the game thread only.
 
 #include <filesystem>
 #include <map>

@@ -1,7 +1,6 @@
 // The settings store: reads with fallbacks, the trace, the JSON file backend
 // (round trip, damaged files, failed writes) and the file format itself.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,7 +79,10 @@ std::vector<std::string> listDir(const fs::path& dir)
     return names;
 }
 
-std::size_t countLines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t countLines(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // Keeps every event the store reports, in order.
 class RecordingTrace final : public engine::TraceSink {
@@ -504,7 +507,8 @@ TEST(SettingsFormat, ParsesOnlyFlatObjectsOfBooleansAndInts)
     };
     const std::vector<Case> cases = {
         {"{}", SettingsMap{}},
-        {" \n{ \"a\" : true ,\"b\":-2147483648,\"c\":2147483647}\n\t", SettingsMap{{"a", true}, {"b", INT_MIN}, {"c", INT_MAX}}},
+        {" \n{ \"a\" : true ,\"b\":-2147483648,\"c\":2147483647}\n\t",
+         SettingsMap{{"a", true}, {"b", INT_MIN}, {"c", INT_MAX}}},
         {R"({"a":-0})", SettingsMap{{"a", 0}}},
         {R"({"a":1,"a":false})", SettingsMap{{"a", false}}},
         {R"({"\u00e9\n\"":1,"\ud83c\udf89":2})", SettingsMap{{"\xc3\xa9\n\"", 1}, {"\xf0\x9f\x8e\x89", 2}}},
