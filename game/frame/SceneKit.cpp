@@ -26,7 +26,13 @@ void KitLayer::createKeyListener()
 void KitLayer::createTouchListener(bool bindCancelled)
 {
     touchListener = TouchListener::create();
-    touchListener->onTouchBegan = [this](Touch& t) { return onTouchBegan(t); };
+    touchListener->onTouchBegan = [this](Touch& t) {
+        if (!gateOpen_) {
+            updateTouchLocation(t);
+            return true;  // a closing popup still covers the screen below
+        }
+        return onTouchBegan(t);
+    };
     touchListener->onTouchMoved = [this](Touch& t) { onTouchMoved(t); };
     touchListener->onTouchEnded = [this](Touch& t) { onTouchEnded(t); };
     if (bindCancelled) {
@@ -37,13 +43,20 @@ void KitLayer::createTouchListener(bool bindCancelled)
 
 void KitLayer::TouchOn()
 {
+    gateOpen_ = true;
     if (touchListener) touchListener->setEnabled(true);
 }
 
 void KitLayer::TouchOff()
 {
+    if (swallowsTouches()) {
+        gateOpen_ = false;
+        return;
+    }
     if (touchListener) touchListener->setEnabled(false);
 }
+
+bool KitLayer::touchGateOpen() const { return gateOpen_ && touchListener != nullptr && touchListener->isEnabled(); }
 
 void KitLayer::Touch_Method(float seconds)
 {

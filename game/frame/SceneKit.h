@@ -17,9 +17,12 @@ public:
     engine::KeyListener* keyListener = nullptr;
     engine::TouchListener* touchListener = nullptr;
 
-    // The touch gate: the layer's touch listener on or off.
+    // The touch gate: the layer's touch listener on or off. A popup's gate
+    // only closes its own buttons: while it is closed the popup still takes
+    // every touch, so that nothing reaches the screen below it.
     virtual void TouchOn();
     virtual void TouchOff();
+    [[nodiscard]] bool touchGateOpen() const;
     // Touches off now, and on again after `seconds`; a second call replaces
     // the pending re-enable.
     virtual void Touch_Method(float seconds);
@@ -48,6 +51,9 @@ protected:
     void createTouchListener(bool bindCancelled);
     // The layer's key for its pending TouchOn.
     static constexpr std::string_view kTouchOnKey = "TouchOn";
+
+private:
+    bool gateOpen_ = true;
 };
 
 // The static side of the kit: create() and createScene() for class T.
