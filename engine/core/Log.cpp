@@ -41,6 +41,7 @@ ENGINE_PRINTF(1, 0) void logv(const char* fmt, va_list args)
 
 void log(const char* fmt, ...)
 {
+    if (g_quiet && g_trace == nullptr) return;  // nobody reads it: skip the formatting
     va_list args;
     va_start(args, fmt);
     logv(fmt, args);

@@ -20,6 +20,10 @@ bool EasyQuestion::initContent()
 void EasyQuestion::create_playarea()
 {
     const auto rows = questionTable();
+    for (auto* column : {&questionTexts, &option1Texts, &option2Texts, &option3Texts, &option4Texts}) {
+        column->reserve(column->size() + rows.size());
+    }
+    rightAnswers.reserve(rightAnswers.size() + rows.size());
     for (const QuestionRow& row : rows) {
         questionTexts.emplace_back(row.question);
         option1Texts.emplace_back(row.option1);

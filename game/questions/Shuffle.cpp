@@ -11,9 +11,9 @@ std::mutex& generatorLock()
 }
 }  // namespace
 
-std::mt19937& sharedShuffleGenerator()
+Mt19937& sharedShuffleGenerator()
 {
-    static std::mt19937 generator;  // default seed 5489
+    static Mt19937 generator;  // default seed 5489
     return generator;
 }
 
@@ -22,10 +22,11 @@ void shufflePass(std::vector<int>& values)
     const std::size_t n = values.size();
     if (n < 2) return;
     std::lock_guard<std::mutex> lock(generatorLock());
-    std::mt19937& g = sharedShuffleGenerator();
-    for (std::size_t k = 0; k + 1 < n; ++k) {
-        std::uniform_int_distribution<std::size_t> draw(0, n - 1 - k);
-        const std::size_t j = draw(g);
-        if (j != 0) std::swap(values[k], values[k + j]);
+    Mt19937& g = sharedShuffleGenerator();
+    int* v = values.data();
+    const auto last = static_cast<std::uint32_t>(n - 1);
+    for (std::uint32_t k = 0; k < last; ++k) {
+        const std::uint32_t j = uniformBelow(g, last - k + 1);
+        if (j != 0) std::swap(v[k], v[k + j]);
     }
 }

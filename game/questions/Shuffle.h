@@ -3,10 +3,30 @@
 // one Mersenne Twister with its default seed, never reseeded, locked while a
 // pass runs.
 
-#include <random>
+#include <cstdint>
 #include <vector>
 
-std::mt19937& sharedShuffleGenerator();
+#include "game/questions/Mt19937.h"
+
+Mt19937& sharedShuffleGenerator();
+
+// A uniform draw from 0 .. bound-1 exactly as the standard library's
+// uniform_int_distribution makes it from a 32-bit generator (the
+// multiply-and-reject method), inlined for the hot shuffle loop. A test keeps
+// the two equal.
+inline std::uint32_t uniformBelow(Mt19937& g, std::uint32_t bound)
+{
+    std::uint64_t product = std::uint64_t{g()} * bound;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < bound) {
+        const std::uint32_t threshold = (0u - bound) % bound;
+        while (low < threshold) {
+            product = std::uint64_t{g()} * bound;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<std::uint32_t>(product >> 32);
+}
 
 // One Fisher-Yates pass from the front: for k = 0 .. n-2, draw j uniformly
 // from 0 .. n-1-k and swap k with k + j when j is not 0.

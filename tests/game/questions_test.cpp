@@ -119,6 +119,25 @@ TEST(QuestionTable, SampleRowsStandAtTheirIndicesBlanksIncluded)
     }
 }
 
+TEST(Shuffle, OurMersenneTwisterIsTheStandardOneBitForBit)
+{
+    for (std::uint32_t seed : {5489u, 0u, 1u, 0xdeadbeefu}) {
+        std::mt19937 standard(seed);
+        Mt19937 ours(seed);
+        for (int i = 0; i < 200000; ++i) ASSERT_EQ(ours(), standard()) << "seed " << seed << ", draw " << i;
+    }
+    // The shuffle's inlined draw is the standard distribution's, draw for
+    // draw, rejections included (large bounds reject often).
+    std::mt19937 standard;
+    Mt19937 ours;
+    for (std::uint32_t bound : {1u, 2u, 3u, 7u, 429u, 430u, 65537u, 0x80000001u, 0xfffffffeu}) {
+        for (int i = 0; i < 20000; ++i) {
+            std::uniform_int_distribution<std::size_t> d(0, bound - 1);
+            ASSERT_EQ(uniformBelow(ours, bound), d(standard)) << "bound " << bound << ", draw " << i;
+        }
+    }
+}
+
 TEST(Shuffle, PassDrawsOncePerPositionFromTheSharedGenerator)
 {
     // Reference pass written out from its definition, on its own generator.
@@ -130,7 +149,7 @@ TEST(Shuffle, PassDrawsOncePerPositionFromTheSharedGenerator)
         const std::size_t j = d(reference);
         if (j != 0) std::swap(expected[k], expected[k + j]);
     }
-    sharedShuffleGenerator().seed(std::mt19937::default_seed);
+    sharedShuffleGenerator().seed(Mt19937::default_seed);
     std::vector<int> v(20);
     std::iota(v.begin(), v.end(), 0);
     shufflePass(v);
@@ -196,7 +215,7 @@ TEST(QuestionBank, PassCountRunsFrom11To101)
     // r mod 91 = 0 gives 11 passes and 90 gives 101: compare with the pass
     // applied that many times to the identity.
     for (const auto& [r, passes] : std::vector<std::pair<const char*, int>>{{"0", 11}, {"90", 101}, {"181", 101}}) {
-        sharedShuffleGenerator().seed(std::mt19937::default_seed);
+        sharedShuffleGenerator().seed(Mt19937::default_seed);
         std::vector<int> expected(430);
         std::iota(expected.begin(), expected.end(), 0);
         for (int i = 0; i < passes; ++i) shufflePass(expected);
