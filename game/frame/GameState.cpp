@@ -13,5 +13,5 @@ void resetGameState()
     isPopupTap = false;
     CommonClass::isAdShowing = true;
     NativeAlert::clearRegistry();
-    sharedShuffleGenerator().seed(std::mt19937::default_seed);
+    sharedShuffleGenerator().seed(Mt19937::default_seed);
 }

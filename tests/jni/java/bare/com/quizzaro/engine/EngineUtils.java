@@ -1,0 +1,5 @@
+package com.quizzaro.engine;
+
+// A utility class without vibrate or cancelVibrate.
+public class EngineUtils {
+}
