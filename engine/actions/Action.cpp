@@ -307,6 +307,8 @@ void ActionManager::add(Node* target, ActionPtr action)
         targets_.push_back(target);
     }
     Action* a = action.get();
+    const Director& d = Director::instance();
+    if (d.isUpdating()) a->bornInUpdate = d.updateNumber();
     target->actions_.push_back(std::move(action));
     a->start(target);
 }
@@ -328,6 +330,7 @@ void ActionManager::update(double dt)
 {
     updating_ = true;
     Scheduler& sched = Director::instance().scheduler();
+    const std::uint64_t now = Director::instance().updateNumber();
     const std::size_t n = targets_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Node* t = targets_[i];
@@ -336,7 +339,7 @@ void ActionManager::update(double dt)
         const std::size_t m = acts.size();
         for (std::size_t j = 0; j < m; ++j) {
             Action* a = acts[j].get();
-            if (a->isCancelled() || a->isDone()) continue;
+            if (a->isCancelled() || a->isDone() || a->bornInUpdate == now) continue;
             a->step(dt);
         }
     }

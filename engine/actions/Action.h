@@ -39,6 +39,10 @@ public:
     [[nodiscard]] Node* target() const { return target_; }
     Action() = default;
 
+    // The update in which the action was started, when it was started inside
+    // one: it begins counting with the next update, like a schedule.
+    std::uint64_t bornInUpdate = 0;
+
 protected:
     Node* target_ = nullptr;
     bool done_ = false;

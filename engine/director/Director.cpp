@@ -155,6 +155,7 @@ void Director::update(double dt)
     time_ += dt;
     if (!paused_ && !ended_) {
         updating_ = true;
+        ++updateNumber_;
         scheduler_.update(dt);
         actions_.update(dt);
         for (std::size_t i = 0; i < frameUpdates_.size(); ++i) {

@@ -96,6 +96,9 @@ public:
     ActionManager& actionManager() { return actions_; }
     EventDispatcher& eventDispatcher() { return events_; }
     [[nodiscard]] double time() const { return time_; }
+    // Inside update(), and which update it is (counted from 1).
+    [[nodiscard]] bool isUpdating() const { return updating_; }
+    [[nodiscard]] std::uint64_t updateNumber() const { return updateNumber_; }
 
 private:
     Director();
@@ -115,6 +118,7 @@ private:
     double transitionElapsed_ = 0;
     bool transitionFresh_ = false;
     bool updating_ = false;
+    std::uint64_t updateNumber_ = 0;
     double interval_ = 1.0 / 60.0;
     double time_ = 0;
     Size design_{1136, 640};

@@ -21,6 +21,7 @@ Label::Label(std::string_view text, std::string_view fontFile, float fontSize)
     : text_(text), font_(fontFile), fontSize_(fontSize)
 {
     setAnchorPoint({0.5f, 0.5f});
+    changed();
 }
 
 Label* Label::createWithTTF(std::string_view text, std::string_view fontFile, float fontSize, Size dimensions,
@@ -33,7 +34,13 @@ Label* Label::createWithTTF(std::string_view text, std::string_view fontFile, fl
     return l;
 }
 
-void Label::changed() { ++revision_; }
+namespace {
+// Revisions are unique across all labels, so that a renderer keying its text
+// by label address cannot mistake a new label at a reused address for an old one.
+std::uint64_t g_lastRevision = 0;
+}  // namespace
+
+void Label::changed() { revision_ = ++g_lastRevision; }
 
 void Label::setString(std::string_view text)
 {

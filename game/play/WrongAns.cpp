@@ -1,6 +1,114 @@
 #include "game/play/WrongAns.h"
-bool WrongAns::initContent() { return true; }
-void WrongAns::create_playarea(std::string, std::string, bool) {}
-void WrongAns::TimeOver_PlayArea(std::string, std::string) {}
-void WrongAns::LatsQuest_PlayArea() {}
-bool WrongAns::onTouchBegan(engine::Touch&) { return true; }
+
+#include "engine/actions/Action.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ParticleSystem.h"
+#include "game/frame/Globals.h"
+#include "game/frame/Helpers.h"
+#include "game/menus/LoadingScreen.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr Color4B kWhite{255, 255, 255, 255};
+constexpr Color4B kYellow{255, 255, 0, 255};
+
+}  // namespace
+
+bool WrongAns::initContent()
+{
+    backdrop = Sprite::create("BGBlack.png");
+    backdrop->setPosition(568, 320);
+    addChild(backdrop, 0);
+
+    // Drops in from above; the silent sparkle starts above the top edge once it has landed.
+    setPosition(0, 1136);
+    runAction(act::backOut(act::moveTo(0.6, {0, 0})));
+    runAction(act::seq(act::delay(0.6), act::call([this] { setParticle(this, {568, 740}, true); })));
+    return true;
+}
+
+void WrongAns::addPanel()
+{
+    Sprite* panel = Sprite::create("EP_Panel.png");
+    panel->setPosition(568, 370);
+    addChild(panel, 0);
+}
+
+void WrongAns::addText(const std::string& text, float fontSize, Vec2 position, Size box, Color4B colour)
+{
+    Label* label = Label::createWithTTF(text, "commonfont.ttf", fontSize);
+    label->setDimensions(box.width, box.height);
+    label->setOverflow(Overflow::Shrink);
+    label->setAlignment(TextHAlign::Center, TextVAlign::Center);
+    label->setPosition(position);
+    label->setTextColor(colour);
+    addChild(label, 3);
+}
+
+void WrongAns::addHomeButton()
+{
+    homeButton = Sprite::create("PA_Home.png");
+    homeButton->setPosition(568, 196);
+    addChild(homeButton, 0);
+}
+
+void WrongAns::celebrateIf(bool won)
+{
+    if (!won) return;
+    runAction(act::seq(act::delay(0.6), act::call([this] {
+                           ParticleSystem* effect = ParticleSystem::create("FullScreenParti.plist");
+                           effect->setPosition(568, 370);
+                           addChild(effect, 100);
+                       })));
+}
+
+void WrongAns::create_playarea(std::string rightAnswer, std::string amount, bool quit)
+{
+    addPanel();
+    if (quit) {
+        addText(format("Right answer is : %s", rightAnswer.c_str()), 55, {568, 438}, {643, 50}, kWhite);
+        addText(format("You Won(INR) : %s", amount.c_str()), 63, {568, 324}, {643, 60}, kYellow);
+    } else {
+        addText("Oops! It was Wrong Ans. Better luck next time.", 43, {568, 452}, {643, 33}, kWhite);
+        addText(format("Right answer is : %s", rightAnswer.c_str()), 43, {568, 377}, {643, 33}, kWhite);
+        addText(format("You Won(INR) : %s", amount.c_str()), 54, {568, 302}, {643, 40}, kYellow);
+    }
+    addHomeButton();
+    celebrateIf(quit ? CurrentQuestion >= 2 : CurrentQuestion >= 6);
+}
+
+void WrongAns::TimeOver_PlayArea(std::string rightAnswer, std::string amount)
+{
+    addPanel();
+    addText("Oops! Time is Over.", 43, {568, 452}, {643, 33}, kWhite);
+    addText(format("Right answer is : %s", rightAnswer.c_str()), 43, {568, 377}, {643, 33}, kWhite);
+    addText(format("You Won(INR) : %s", amount.c_str()), 54, {568, 302}, {643, 40}, kYellow);
+    addHomeButton();
+    celebrateIf(CurrentQuestion >= 6);
+}
+
+void WrongAns::LatsQuest_PlayArea()
+{
+    addPanel();
+    addText("You Won(INR) : 7,00,00,000", 65, {568, 384}, {643, 65}, kYellow);
+    addHomeButton();
+    celebrateIf(true);
+}
+
+bool WrongAns::onTouchBegan(Touch& touch)
+{
+    updateTouchLocation(touch);
+    if (homeButton != nullptr && homeButton->getBoundingBox().contains(touchLocation)) {
+        TapSound();
+        TapEffect(homeButton);
+        // Off for longer than the wait and the fade: the scene changes once.
+        Touch_Method(10.0f);
+        runAction(act::seq(act::delay(0.4), act::call([] {
+                               Director::instance().replaceScene(LoadingScreen::createScene(), 0.5f);
+                           })));
+    }
+    return true;
+}

@@ -136,3 +136,20 @@ TEST_F(ActionsTest, ActionsOfANodeOutsideTheRunningSceneWaitUntilItEnters)
     EXPECT_EQ(n->getPosition().x, 10.0f);
     n->release();
 }
+
+TEST_F(ActionsTest, ActionStartedInsideAnUpdateBeginsCountingWithTheNextOne)
+{
+    // A one-second tick chain started from a schedule: each tick lands on a
+    // whole second after the schedule, never a frame early.
+    Node* n = Node::create();
+    scene->addChild(n);
+    std::vector<int> tickFrames;
+    int frame = 0;
+    std::function<void()> tick = [&] {
+        tickFrames.push_back(frame);
+        if (tickFrames.size() < 4) n->runAction(act::seq(act::delay(1.0), act::call(tick)));
+    };
+    Director::instance().scheduler().scheduleOnce(n, "start", 0.5, tick);
+    for (frame = 1; frame <= 300; ++frame) Director::instance().update(1.0 / 60);
+    EXPECT_EQ(tickFrames, (std::vector<int>{30, 90, 150, 210}));
+}
