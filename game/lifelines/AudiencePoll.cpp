@@ -1,4 +1,92 @@
 #include "game/lifelines/AudiencePoll.h"
-bool AudiencePoll::initContent() { return true; }
-void AudiencePoll::create_playarea(int) {}
-bool AudiencePoll::onTouchBegan(engine::Touch&) { return true; }
+
+#include "engine/actions/Action.h"
+#include "engine/platform/System.h"
+#include "engine/scene/Label.h"
+#include "game/frame/Helpers.h"
+#include "game/play/Playarea.h"
+
+using namespace engine;
+
+namespace {
+
+// Bar j stands at x = kFirstBarX + kBarStep * j, its foot on kBarFootY.
+constexpr float kFirstBarX = 350.0f;
+constexpr float kBarStep = 145.0f;
+constexpr float kBarFootY = 264.0f;
+constexpr float kLetterY = 220.0f;
+constexpr float kCloseScale = 0.5f;
+
+}  // namespace
+
+bool AudiencePoll::initContent()
+{
+    backdrop = Sprite::create("BGBlack.png");
+    backdrop->setPosition(568, 320);
+    addChild(backdrop, 0);
+
+    // Hidden until the first bar has settled.
+    closeButton = Sprite::create("MS_play.png");
+    closeButton->setPosition(568, 160);
+    addChild(closeButton, 2);
+    closeButton->setScale(0.0f);
+    return true;
+}
+
+void AudiencePoll::create_playarea(int rightIndex)
+{
+    // The audience favours the right option with 60 to 95 per cent; the
+    // rest thins out from A to D whatever the ranking of the wrong options.
+    const int right = static_cast<int>(engine::arc4random() % 36) + 60;
+    std::array<float, 4> share{};
+    for (int j = 0; j < 4; ++j) {
+        share[static_cast<std::size_t>(j)] =
+            j == rightIndex ? static_cast<float>(right)
+                            : static_cast<float>(100 - right) / static_cast<float>(2 * (j + 1));
+    }
+
+    Sprite* panel = Sprite::create("AudiencePoll_panel.png");
+    panel->setPosition(568, 402);
+    addChild(panel, 0);
+
+    for (std::size_t j = 0; j < bars.size(); ++j) {
+        Sprite* bar = Sprite::create("ProgressBar.png");
+        bar->setPosition(kFirstBarX + kBarStep * static_cast<float>(j), kBarFootY);
+        bar->setAnchorPoint({0.5f, 0.0f});
+        addChild(bar, 0);
+        bars[j] = bar;
+        // Staggered pumping, then the bar settles at its share and offers the close button.
+        bar->runAction(act::seq(act::delay(0.25 * static_cast<double>(j)),
+                                act::repeat(act::seq(act::scaleTo(0.5, 1.0f, 0.0f), act::scaleTo(0.5, 1.0f, 1.0f)), 5),
+                                act::scaleTo(0.25, 1.0f, share[j] / 100.0f),
+                                act::call([this] { closeButton->setScale(kCloseScale); })));
+    }
+
+    static constexpr const char* kLetters[4] = {"A", "B", "C", "D"};
+    for (std::size_t j = 0; j < bars.size(); ++j) {
+        Label* letter = Label::createWithTTF(kLetters[j], "commonfont.ttf", 43);
+        letter->setTextColor(Color4B{255, 255, 255, 255});
+        letter->setPosition(bars[j]->getPosition().x, kLetterY);
+        addChild(letter, 3);
+    }
+}
+
+bool AudiencePoll::onTouchBegan(Touch& touch)
+{
+    updateTouchLocation(touch);
+    // While its scale is 0 the button is not there to be touched, not even
+    // on its own centre point.
+    const Rect box = closeButton->getBoundingBox();
+    const bool shown = box.size.width > 0.0f && box.size.height > 0.0f;
+    if (shown && box.contains(touchLocation)) {
+        TapSound();
+        closeButton->runAction(act::seq(act::scaleTo(0.2, 0.55f), act::scaleTo(0.2, kCloseScale)));
+        // Off for longer than the closing wait, so only the first tap counts.
+        Touch_Method(10.0f);
+        runAction(act::seq(act::delay(0.4), act::call([this] {
+                               if (auto* play = dynamic_cast<Playarea*>(getParent())) play->TimerStart();
+                           }),
+                           act::removeSelf()));
+    }
+    return true;
+}

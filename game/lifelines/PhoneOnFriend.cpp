@@ -1,4 +1,79 @@
 #include "game/lifelines/PhoneOnFriend.h"
-bool PhoneOnFriend::initContent() { return true; }
-void PhoneOnFriend::create_playarea(int) {}
-bool PhoneOnFriend::onTouchBegan(engine::Touch&) { return true; }
+
+#include "engine/actions/Action.h"
+#include "engine/scene/Label.h"
+#include "game/frame/Helpers.h"
+#include "game/play/Playarea.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr Vec2 kCallAt{568, 452};
+constexpr float kCloseScale = 0.5f;
+
+const char* letterOf(int rightIndex)
+{
+    switch (rightIndex) {
+    case 0: return "A";
+    case 1: return "B";
+    case 2: return "C";
+    default: return "D";
+    }
+}
+
+}  // namespace
+
+bool PhoneOnFriend::initContent()
+{
+    backdrop = Sprite::create("BGBlack.png");
+    backdrop->setPosition(568, 320);
+    addChild(backdrop, 0);
+
+    // Live at once: the friend answers straight away.
+    closeButton = Sprite::create("MS_play.png");
+    closeButton->setPosition(568, 339);
+    addChild(closeButton, 2);
+    closeButton->setScale(kCloseScale);
+    return true;
+}
+
+void PhoneOnFriend::create_playarea(int rightIndex)
+{
+    Sprite* panel = Sprite::create("PA_call.png");
+    panel->setPosition(kCallAt);
+    addChild(panel, 0);
+    panel->setScaleY(1.2f);
+
+    Sprite* picture = Sprite::create("PA_call1.png");
+    picture->setPosition(kCallAt);
+    addChild(picture, 0);
+
+    // The call in progress: a one-second blink over the picture.
+    Sprite* ringing = Sprite::create("PA_call2.png");
+    ringing->setPosition(kCallAt);
+    addChild(ringing, 0);
+    ringing->runAction(act::repeatForever(act::seq(act::fadeTo(0.5, 0), act::fadeTo(0.5, 255))));
+
+    // The friend always knows the right option.
+    Label* letter = Label::createWithTTF(letterOf(rightIndex), "commonfont.ttf", 43);
+    letter->setPosition(673, 452);
+    letter->setTextColor(Color4B{255, 255, 0, 255});
+    addChild(letter, 3);
+}
+
+bool PhoneOnFriend::onTouchBegan(Touch& touch)
+{
+    updateTouchLocation(touch);
+    if (closeButton->getBoundingBox().contains(touchLocation)) {
+        TapSound();
+        closeButton->runAction(act::seq(act::scaleTo(0.2, 0.55f), act::scaleTo(0.2, kCloseScale)));
+        // Off for longer than the closing wait, so only the first tap counts.
+        Touch_Method(10.0f);
+        runAction(act::seq(act::delay(0.4), act::call([this] {
+                               if (auto* play = dynamic_cast<Playarea*>(getParent())) play->TimerStart();
+                           }),
+                           act::removeSelf()));
+    }
+    return true;
+}

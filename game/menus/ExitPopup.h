@@ -21,4 +21,8 @@ protected:
     bool swallowsTouches() const override { return true; }
     bool initContent() override;
     bool onTouchBegan(engine::Touch& touch) override;
+
+private:
+    // Yes: the end-of-game popup with the right answer and the prize kept.
+    void quitGame();
 };
