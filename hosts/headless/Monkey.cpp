@@ -1,6 +1,9 @@
 #include "hosts/headless/Monkey.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -53,8 +56,9 @@ public:
             }
             endSession();
         }
-        std::fprintf(stderr, "quizzaro: monkey seed %llu: %llu games played, no invariant broken\n",
-                     static_cast<unsigned long long>(*opt_.monkeySeed), static_cast<unsigned long long>(game));
+        std::fprintf(stderr, "quizzaro: monkey seed %llu: %llu games played, no invariant broken; %s\n",
+                     static_cast<unsigned long long>(*opt_.monkeySeed), static_cast<unsigned long long>(game),
+                     summary().c_str());
         return 0;
     }
 
@@ -138,6 +142,11 @@ private:
             targets(points_);
             Vec2 p = points_.empty() || chance(0.1) ? Vec2(uniform(0, 1136), uniform(0, 640))
                                                     : points_[rng_() % points_.size()];
+            // Often the right option, so that games climb to the untimed
+            // questions and the top prize as well.
+            if (auto* play = dynamic_cast<Playarea*>(screen()); play && play->touchGateOpen() && chance(0.5)) {
+                p = play->ansBoxPos[static_cast<std::size_t>(play->getFinalAns())];
+            }
             ev.touchBegan(0, view(p));
             ev.touchEnded(0, view(p));
         } else if (roll < 0.78) {
@@ -198,6 +207,7 @@ private:
             if (running && locked) return "countdown running while an option is locked";
             if (running && CurrentQuestion >= 11) return "countdown running on untimed question " + std::to_string(CurrentQuestion);
             if (popups.count("WrongAns")) gameEnded_ = true;
+            deepest_ = std::max(deepest_, CurrentQuestion);
         }
         // Touches come back on within the longest gate.
         if (answerable(top) || backgrounded_ || Director::instance().isInTransition()) offSince_ = clock_;
@@ -228,6 +238,7 @@ private:
     {
         const double start = clock_;
         gameEnded_ = false;
+        deepest_ = 1;
         offSince_ = clock_;
         bool leftMenu = false;
         Director& d = Director::instance();
@@ -254,6 +265,7 @@ private:
                 }
                 if (leftMenu) {
                     inMenu_ = true;
+                    ++reached_[std::min(deepest_, 17)];
                     trace_.setTime(clock_);
                     if (!opt_.quiet) std::fprintf(stderr, "quizzaro: monkey game %llu done\n", static_cast<unsigned long long>(game));
                     return true;
@@ -286,6 +298,20 @@ private:
     bool backgrounded_ = false;
     bool gameEnded_ = false;
     bool inMenu_ = false;
+    int deepest_ = 1;
+    std::array<std::uint64_t, 18> reached_{};
+
+public:
+    // "question 1: n games, ..., won: n" for the closing line.
+    [[nodiscard]] std::string summary() const
+    {
+        std::uint64_t past10 = 0;
+        for (int q = 11; q <= 17; ++q) past10 += reached_[static_cast<std::size_t>(q)];
+        return "deepest question reached: 1-5 in " +
+               std::to_string(reached_[1] + reached_[2] + reached_[3] + reached_[4] + reached_[5]) + ", 6-10 in " +
+               std::to_string(reached_[6] + reached_[7] + reached_[8] + reached_[9] + reached_[10]) + ", 11-16 in " +
+               std::to_string(past10 - reached_[17]) + ", all sixteen won in " + std::to_string(reached_[17]) + " games";
+    }
 };
 
 }  // namespace
