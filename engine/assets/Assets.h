@@ -40,6 +40,7 @@ public:
 private:
     std::vector<std::filesystem::path> folders_;
     std::unordered_map<std::string, Size> sizes_;
+    std::unordered_map<std::string, std::optional<std::filesystem::path>> resolved_;
     std::unordered_set<std::string> missing_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Trace.h"
 
 namespace engine {
@@ -20,6 +21,8 @@ void setAudio(std::unique_ptr<AudioEngine> engine) { holder() = engine ? std::mo
 unsigned AudioEngine::playEffect(std::string_view file, bool loop, float pitch, float pan, float gain)
 {
     if (trace()) trace()->sound(file);
+    // A missing sound is reported once, whatever the backend; then silence.
+    if (!Assets::instance().resolve(file)) return 0;
     return startEffect(file, loop, pitch, pan, gain);
 }
 

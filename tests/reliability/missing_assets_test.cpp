@@ -1,0 +1,95 @@
+// A damaged install: each asset file removed or cut short in turn, and a
+// scripted game played through to its end popup and back to the menu. One
+// clear message names the file, the game draws a placeholder or stays
+// silent, and nothing crashes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cctype>
+#include <set>
+#include <tuple>
+
+#include "tests/support/Headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kAssets = fs::path(QUIZZARO_TEST_DIR).parent_path() / "assets";
+
+// Play, quit on question 1, confirm, go home; photograph the end popup so
+// that images are drawn (and decoded) too.
+const char* kScript =
+    "1.5 tap 940 355\n"
+    "11.5 tap 93 588\n"
+    "13 tap 383 196\n"
+    "14.5 screenshot end.png\n"
+    "15 tap 568 196\n";
+
+// Files that the scripted game never loads: other screens' images, the
+// answer sounds, textures of effects it does not show, the desktop icon.
+const std::set<std::string> kNotUsedByThisGame = {
+    "FailQuest.mp3", "RightQues.mp3", "ClockSound.mp3", "LIFELINE.mp3", "PA_AnsBox_Green.png",
+    "PA_AnsBox_Red.png", "PA_AnsBox_Yellow.png", "AudiencePoll_panel.png", "ProgressBar.png", "PA_call.png",
+    "PA_call1.png", "PA_call2.png", "quizzaro.png", "FullScreenParti.plist", "particle_confetti.png",
+    "MS_SoundOff.png",
+    // Drawn only while the prize list or the burst is on screen, not in the photographed frame.
+    "PaytoneOne-Regular.ttf", "particle_glow.png", "particle_spark.png",
+};
+
+std::vector<std::string> loadedAssets()
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(kAssets)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".png" || ext == ".mp3" || ext == ".MP3" || ext == ".ttf" || ext == ".plist")) {
+            names.push_back(e.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+class DamagedAsset : public ::testing::TestWithParam<std::tuple<std::string, bool>> {};
+
+TEST_P(DamagedAsset, IsReportedOnceByNameAndTheGameGoesOn)
+{
+    const auto& [victim, truncate] = GetParam();
+    const fs::path dir = tempFolder();
+    const fs::path copy = dir / "assets";
+    fs::copy(kAssets, copy, fs::copy_options::recursive);
+    if (truncate) fs::resize_file(copy / victim, fs::file_size(copy / victim) / 3);
+    else fs::remove(copy / victim);
+
+    const HeadlessRun run = runHeadless(kScript, {"--until", "22", "--assets", copy.string(), "--loud"});
+    fs::remove_all(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    // The game went through its end popup and home to a new main menu.
+    EXPECT_EQ(run.timesOf("added", "class", "WrongAns").size(), 1u);
+    EXPECT_EQ(run.timesOf("scene", "name", "MainScreen").size(), 2u);
+    // Whatever uses the file reports it, by name, and only once.
+    const std::size_t reports = count(run.stderrText, "\"" + victim + "\"");
+    EXPECT_LE(reports, 1u) << run.stderrText;
+    if (!truncate && !kNotUsedByThisGame.contains(victim)) {
+        EXPECT_EQ(reports, 1u) << victim << " is used by this game\n" << run.stderrText;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Install, DamagedAsset, ::testing::Combine(::testing::ValuesIn(loadedAssets()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<std::string, bool>>& p) {
+                             std::string name = std::get<0>(p.param);
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name + (std::get<1>(p.param) ? "_truncated" : "_removed");
+                         });
