@@ -132,7 +132,7 @@ void MainScreen::onKeyReleased(KeyCode key)
 {
     if (key != KeyCode::Back) return;
     NativeAlert::showWithCallback("Alert", "Are you sure you want exit?", "NO", "YES", "", 0,
-                                  [this](int, ButtonType) { ExitGame(); });
+                                  [](int, ButtonType) { ExitGame(); });
 }
 
 void MainScreen::ExitGame()

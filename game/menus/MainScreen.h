@@ -30,8 +30,9 @@ public:
     void TouchOff() override;
     // A delay action of `seconds` on the background.
     void Touch_Method(float seconds) override;
-    // Ends the app when the exit dialog was confirmed.
-    void ExitGame();
+    // Ends the app when the exit dialog was confirmed. It needs nothing of
+    // the menu, so a dialog answered after the menu is gone is still safe.
+    static void ExitGame();
 
 protected:
     bool init() override;

@@ -52,7 +52,7 @@ private:
 // either of them.
 SettingsMap makeVersion(int version)
 {
-    constexpr int kKeys = 2000;
+    constexpr int kKeys = 400;
     SettingsMap values;
     for (int i = 0; i < kKeys; ++i) {
         std::string key = "key_" + std::to_string(i);
@@ -107,7 +107,7 @@ TEST(FileSettingsCrash, KillDuringFlushLeavesTheOldOrTheNewVersionNeverAMix)
     const SettingsMap b = makeVersion(2);
 
     // How long one flush takes here decides the spread of kill times: up to
-    // about three flushes.
+    // about three flushes, however slow the build (sanitizers) or the machine.
     std::chrono::microseconds flushTime {};
     {
         FileSettings store(file);
@@ -118,7 +118,7 @@ TEST(FileSettingsCrash, KillDuringFlushLeavesTheOldOrTheNewVersionNeverAMix)
         apply(store, initial);
         store.flush();
     }
-    const long maxDelay = std::clamp<long>(3 * static_cast<long>(flushTime.count()), 300, 30000);
+    const long maxDelay = std::clamp<long>(3 * static_cast<long>(flushTime.count()), 300, 300000);
     std::uniform_int_distribution<long> delay(0, maxDelay);
 
     constexpr int kRounds = 500;

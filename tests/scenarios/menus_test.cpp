@@ -1,0 +1,163 @@
+// The main menu and the loading screen, played through the headless program:
+// the loop from launch to launch, the sound toggle, the exit dialog, and a
+// loading screen that nothing can hurry or turn round.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/Headless.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Nodes of a dump showing an image, in drawing order.
+std::vector<json> withImage(const json& nodes, const std::string& image)
+{
+    std::vector<json> out;
+    for (const auto& n : nodes) {
+        if (n.value("image", "") == image) out.push_back(n);
+    }
+    return out;
+}
+
+double first(const std::vector<double>& v) { return v.empty() ? -1 : v.front(); }
+
+int bankOrders(const HeadlessRun& run, std::vector<std::vector<int>>* orders)
+{
+    int lines = 0;
+    for (const auto& text : run.logs()) {
+        int i = 0, r = 0;
+        if (std::sscanf(text.c_str(), "MainQuestion %d= %d", &i, &r) == 2) {
+            if (i == 0) orders->emplace_back();
+            orders->back().push_back(r);
+            ++lines;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(MainMenu, LaunchShowsTheMenuWithItsButtonsComingIn)
+{
+    const HeadlessRun run = runHeadless("0.5 dump\n1.3 dump\n", {"--until", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(run.of("scene").at(0)["name"], "MainScreen");
+    EXPECT_EQ(run.of("transition").size(), 0u) << "the first scene shows at once";
+    const auto playEarly = withImage(run.dump(0), "MS_play.png");
+    const auto playRest = withImage(run.dump(1), "MS_play.png");
+    ASSERT_EQ(playEarly.size(), 1u);
+    EXPECT_EQ(playEarly[0]["x"], 1440) << "still off screen before 0.6 s";
+    EXPECT_NEAR(playRest[0]["x"].get<double>(), 940, 0.01);
+    EXPECT_NEAR(withImage(run.dump(1), "MS_SoundOn.png").at(0)["x"].get<double>(), 1076, 0.01);
+    bool notice = false;
+    for (const auto& n : run.dump(1)) notice |= n.value("text", "") == "Upcoming In Hindi Version";
+    EXPECT_TRUE(notice);
+}
+
+TEST(MainMenu, TapWhereThePlayButtonWillRestDoesNothingDuringItsEntrance)
+{
+    const HeadlessRun run = runHeadless("0.3 tap 940 355\n0.7 tap 940 355\n", {"--until", "4"});
+    EXPECT_TRUE(run.timesOf("sound", "file", "TapSound.mp3").empty());
+    EXPECT_EQ(run.of("transition").size(), 0u);
+}
+
+TEST(MainMenu, PlayGoesThroughTheLoadingScreenToAFreshGameEveryTime)
+{
+    // Play, quit on question 1, home, and play again: two banks, two orders.
+    const HeadlessRun run = runHeadless(
+        "1.5 tap 940 355\n11.5 tap 93 588\n13 tap 383 196\n15 tap 568 196\n21 tap 940 355\n30 end\n",
+        {"--until", "40", "--arc4random", "17"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    std::vector<std::string> scenes;
+    for (const auto& s : run.of("scene")) scenes.push_back(s["name"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"MainScreen", "LoadingScreen", "Playarea", "LoadingScreen",
+                                                "MainScreen", "LoadingScreen", "Playarea"}));
+    // Play: 0.4 s, then a 1.0 s fade; the loading screen leaves 2.5 s after entry with a 1.0 s fade.
+    const auto transitions = run.of("transition");
+    ASSERT_GE(transitions.size(), 3u);
+    EXPECT_NEAR(transitions[0]["t"].get<double>(), 1.9, 0.02);
+    EXPECT_EQ(transitions[0]["duration"], 1.0);
+    EXPECT_NEAR(transitions[1]["t"].get<double>() - transitions[0]["t"].get<double>(), 2.5, 0.02);
+    std::vector<std::vector<int>> orders;
+    EXPECT_EQ(bankOrders(run, &orders), 860);
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_NE(orders[0], orders[1]) << "the second bank continues the shared generator";
+}
+
+TEST(MainMenu, SoundToggleDebouncesAndItsStateSurvivesAReturnToTheMenu)
+{
+    const HeadlessRun run = runHeadless(
+        "1.5 tap 1076 580\n1.7 tap 1076 580\n2.2 tap 1076 580\n2.8 tap 1076 580\n"
+        "3.5 tap 940 355\n13.5 tap 93 588\n15 tap 383 196\n17 tap 568 196\n23 dump\n",
+        {"--until", "25"});
+    std::vector<std::pair<double, double>> volumes;
+    for (const auto& v : run.of("volume")) volumes.emplace_back(v["effects"], v["music"]);
+    // 1.5 off, 1.7 ignored (within 0.4 s), 2.2 on, 2.8 off.
+    EXPECT_EQ(volumes, (std::vector<std::pair<double, double>>{{0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+    const auto menu = run.dump(0);
+    EXPECT_EQ(withImage(menu, "MS_SoundOff.png").size(), 1u) << "the new menu shows sound off";
+    EXPECT_TRUE(withImage(menu, "MS_SoundOn.png").empty());
+    // Effects still start, silently.
+    EXPECT_FALSE(run.timesOf("sound", "file", "StartSOund.MP3").empty());
+}
+
+TEST(MainMenu, BackKeyAsksToLeaveAndOnlyYesEndsTheApp)
+{
+    const HeadlessRun no = runHeadless("1.5 key back\n2 dialog decline\n3 tap 940 355\n", {"--until", "6"});
+    ASSERT_EQ(no.of("dialog").size(), 1u);
+    const json d = no.of("dialog")[0];
+    EXPECT_EQ(d["title"], "Alert");
+    EXPECT_EQ(d["message"], "Are you sure you want exit?");
+    EXPECT_EQ(d["buttons"], json::array({"NO", "YES"}));
+    EXPECT_TRUE(no.of("exit").empty());
+    EXPECT_EQ(no.timesOf("scene", "name", "LoadingScreen").size(), 1u) << "the menu goes on as it was";
+
+    const HeadlessRun yes = runHeadless("1.5 key back\n1.6 key back\n2 dialog confirm\n5 dump\n", {"--until", "6"});
+    EXPECT_EQ(yes.of("dialog").size(), 2u) << "each back key asks again";
+    ASSERT_EQ(yes.of("exit").size(), 1u);
+    EXPECT_NEAR(yes.of("exit")[0]["t"].get<double>(), 2.0, 1e-9);
+    EXPECT_TRUE(yes.of("dump").empty()) << "nothing runs after the app has ended";
+    EXPECT_EQ(yes.exitCode, 0);
+}
+
+TEST(MainMenu, ExitDialogAnsweredAfterTheMenuIsGoneIsStillSafe)
+{
+    // The dialog stays open while the player goes on into a game.
+    const HeadlessRun no = runHeadless("1.5 key back\n2 tap 940 355\n8 dialog decline\n", {"--until", "10"});
+    EXPECT_EQ(no.exitCode, 0) << no.stderrText;
+    EXPECT_TRUE(no.of("exit").empty());
+    const HeadlessRun yes = runHeadless("1.5 key back\n2 tap 940 355\n8 dialog confirm\n", {"--until", "10"});
+    EXPECT_EQ(yes.exitCode, 0) << yes.stderrText;
+    EXPECT_EQ(yes.of("exit").size(), 1u);
+}
+
+TEST(LoadingScreen, TapsAndTheBackKeyChangeNeitherItsTimingNorItsDestination)
+{
+    const HeadlessRun calm = runHeadless("1.5 tap 940 355\n", {"--until", "8"});
+    const HeadlessRun busy = runHeadless(
+        "1.5 tap 940 355\n3 tap 568 182\n3.2 key back\n3.5 tap 10 10\n4 key back\n4.2 down 500 300\n4.3 up 600 300\n",
+        {"--until", "8"});
+    for (const HeadlessRun* run : {&calm, &busy}) {
+        const auto ads = run->timesOf("java", "method", "displayInterstitial");
+        ASSERT_EQ(ads.size(), 1u) << "one full-screen advertisement per visit";
+        const double entered = first(run->timesOf("scene", "name", "LoadingScreen"));
+        EXPECT_NEAR(ads[0] - entered, 1.5, 0.02);
+        EXPECT_NEAR(first(run->timesOf("scene", "name", "Playarea")) - entered, 2.5, 0.02);
+        EXPECT_TRUE(run->of("dialog").empty());
+    }
+}
+
+TEST(LoadingScreen, FromTheEndOfAGameItLeadsBackToTheMenuWithItsOwnAdvertisement)
+{
+    const HeadlessRun run = runHeadless("1.5 tap 940 355\n11.5 tap 93 588\n13 tap 383 196\n15 tap 568 196\n",
+                                        {"--until", "22"});
+    EXPECT_EQ(run.timesOf("java", "method", "displayInterstitial").size(), 2u);
+    const auto loading = run.timesOf("scene", "name", "LoadingScreen");
+    const auto menus = run.timesOf("scene", "name", "MainScreen");
+    ASSERT_EQ(loading.size(), 2u);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_NEAR(menus[1] - loading[1], 2.5, 0.02);
+    EXPECT_NEAR(loading[1] - 15.4, 0.0, 0.02) << "home: 0.4 s, then the fade begins";
+}
