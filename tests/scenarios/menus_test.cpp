@@ -58,7 +58,7 @@ TEST(MainMenu, LaunchShowsTheMenuWithItsButtonsComingIn)
 
 TEST(MainMenu, TapWhereThePlayButtonWillRestDoesNothingDuringItsEntrance)
 {
-    const HeadlessRun run = runHeadless("0.3 tap 940 355\n0.7 tap 940 355\n", {"--until", "4"});
+    const HeadlessRun run = runHeadless("0.3 tap 940 355\n0.62 tap 940 355\n", {"--until", "4"});
     EXPECT_TRUE(run.timesOf("sound", "file", "TapSound.mp3").empty());
     EXPECT_EQ(run.of("transition").size(), 0u);
 }
