@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/assets/ImageHeader.h"
+
 namespace engine {
 
 Assets& Assets::instance()
@@ -23,6 +25,7 @@ void Assets::setSearchPaths(std::vector<std::filesystem::path> folders)
 void Assets::clearCaches()
 {
     sizes_.clear();
+    resolved_.clear();
     missing_.clear();
 }
 
@@ -60,8 +63,12 @@ void Assets::reportOnce(std::string_view name, std::string_view problem)
 
 std::optional<std::filesystem::path> Assets::resolve(std::string_view name)
 {
+    // Looked up once per name: sounds resolve their file at every play.
+    std::string key(name);
+    if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
     auto p = find(name);
     if (!p) reportOnce(name, plainName(name) ? "is missing" : "is not a plain file name");
+    resolved_.emplace(std::move(key), p);
     return p;
 }
 
@@ -69,20 +76,9 @@ namespace {
 std::optional<Size> pngSize(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
-    std::array<unsigned char, 24> h{};
+    std::array<unsigned char, kPngHeaderBytes> h{};
     if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return std::nullopt;
-    static constexpr unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    for (int i = 0; i < 8; ++i) {
-        if (h[static_cast<std::size_t>(i)] != sig[i]) return std::nullopt;
-    }
-    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return std::nullopt;
-    const auto be = [&](std::size_t o) {
-        return (static_cast<std::uint32_t>(h[o]) << 24) | (static_cast<std::uint32_t>(h[o + 1]) << 16) |
-               (static_cast<std::uint32_t>(h[o + 2]) << 8) | h[o + 3];
-    };
-    const std::uint32_t w = be(16), hh = be(20);
-    if (w == 0 || hh == 0 || w > 16384 || hh > 16384) return std::nullopt;
-    return Size(static_cast<float>(w), static_cast<float>(hh));
+    return pngHeaderSize(h);
 }
 }  // namespace
 

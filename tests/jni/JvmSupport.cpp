@@ -25,7 +25,7 @@ std::mutex g_outputMutex;
 std::string g_output;
 
 // The JVM's printing, kept for the tests and passed on to standard error.
-jint JNICALL captureOutput(FILE* /*stream*/, const char* format, va_list args)
+__attribute__((format(printf, 2, 0))) jint JNICALL captureOutput(FILE* /*stream*/, const char* format, va_list args)
 {
     char buffer[4096];
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
