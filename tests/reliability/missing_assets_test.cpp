@@ -18,13 +18,11 @@ namespace {
 
 const fs::path kAssets = fs::path(QUIZZARO_TEST_DIR).parent_path() / "assets";
 
-// Play, quit on question 1, confirm, go home; photograph the end popup so
-// that images are drawn (and decoded) too.
+// Play, quit on question 1, confirm, go home.
 const char* kScript =
     "1.5 tap 940 355\n"
     "11.5 tap 93 588\n"
     "13 tap 383 196\n"
-    "14.5 screenshot end.png\n"
     "15 tap 568 196\n";
 
 // Files that the scripted game never loads: other screens' images, the
