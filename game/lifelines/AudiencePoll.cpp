@@ -4,6 +4,7 @@
 #include "engine/platform/System.h"
 #include "engine/scene/Label.h"
 #include "game/frame/Helpers.h"
+#include "game/lifelines/ClosePopup.h"
 #include "game/play/Playarea.h"
 
 using namespace engine;
@@ -79,14 +80,7 @@ bool AudiencePoll::onTouchBegan(Touch& touch)
     const Rect box = closeButton->getBoundingBox();
     const bool shown = box.size.width > 0.0f && box.size.height > 0.0f;
     if (shown && box.contains(touchLocation)) {
-        TapSound();
-        closeButton->runAction(act::seq(act::scaleTo(0.2, 0.55f), act::scaleTo(0.2, kCloseScale)));
-        // Off for longer than the closing wait, so only the first tap counts.
-        Touch_Method(10.0f);
-        runAction(act::seq(act::delay(0.4), act::call([this] {
-                               if (auto* play = dynamic_cast<Playarea*>(getParent())) play->TimerStart();
-                           }),
-                           act::removeSelf()));
+        closeLifelinePopup(*this, *closeButton, kCloseScale);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/actions/Action.h"
 #include "engine/scene/Label.h"
 #include "game/frame/Helpers.h"
+#include "game/lifelines/ClosePopup.h"
 #include "game/play/Playarea.h"
 
 using namespace engine;
@@ -66,14 +67,7 @@ bool PhoneOnFriend::onTouchBegan(Touch& touch)
 {
     updateTouchLocation(touch);
     if (closeButton->getBoundingBox().contains(touchLocation)) {
-        TapSound();
-        closeButton->runAction(act::seq(act::scaleTo(0.2, 0.55f), act::scaleTo(0.2, kCloseScale)));
-        // Off for longer than the closing wait, so only the first tap counts.
-        Touch_Method(10.0f);
-        runAction(act::seq(act::delay(0.4), act::call([this] {
-                               if (auto* play = dynamic_cast<Playarea*>(getParent())) play->TimerStart();
-                           }),
-                           act::removeSelf()));
+        closeLifelinePopup(*this, *closeButton, kCloseScale);
     }
     return true;
 }
