@@ -21,6 +21,7 @@ void EventDispatcher::addListenerWithSceneGraphPriority(EventListener* listener,
 {
     if (listener == nullptr || node == nullptr || listener->owner_ != nullptr) return;
     listener->owner_ = node;
+    node->markListened();
     listeners_.emplace_back(listener);
 }
 

@@ -23,7 +23,7 @@ Node::~Node()
 {
     --g_live;
     for (auto& c : children_) c->parent_ = nullptr;
-    if (Director::exists()) Director::instance().eventDispatcher().removeListenersFor(this);
+    if (listened_ && Director::exists()) Director::instance().eventDispatcher().removeListenersFor(this);
 }
 
 Node* Node::create() { return makeAutoreleased<Node>(); }
@@ -165,7 +165,7 @@ void Node::cleanup()
     Director& d = Director::instance();
     d.actionManager().stopAll(this);
     d.scheduler().unscheduleAll(this);
-    d.eventDispatcher().removeListenersFor(this);
+    if (listened_) d.eventDispatcher().removeListenersFor(this);
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->cleanup();
 }
 

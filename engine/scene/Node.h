@@ -100,6 +100,10 @@ public:
 
     // Used by the action manager.
     std::vector<std::unique_ptr<Action>>& actionsStorage() { return actions_; }
+    // Set by the event dispatcher once a listener is bound to this node, so
+    // that clean-up of the many nodes without one costs nothing.
+    void markListened() { listened_ = true; }
+    [[nodiscard]] bool isListened() const { return listened_; }
 
     Node();
 
@@ -126,6 +130,7 @@ private:
     bool visible_ = true;
     bool running_ = false;
     bool actionListed_ = false;
+    bool listened_ = false;
 };
 
 // A full-screen node: the root of what the director shows.

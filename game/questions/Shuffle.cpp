@@ -25,8 +25,16 @@ void shufflePass(std::vector<int>& values)
     Mt19937& g = sharedShuffleGenerator();
     int* v = values.data();
     const auto last = static_cast<std::uint32_t>(n - 1);
-    for (std::uint32_t k = 0; k < last; ++k) {
-        const std::uint32_t j = uniformBelow(g, last - k + 1);
-        if (j != 0) std::swap(v[k], v[k + j]);
+    // The draws first, into a buffer of their own: stores into the values
+    // could otherwise alias the generator's state and slow every draw.
+    constexpr std::uint32_t kBlock = 512;
+    std::uint32_t draws[kBlock];
+    for (std::uint32_t base = 0; base < last; base += kBlock) {
+        const std::uint32_t end = base + kBlock < last ? base + kBlock : last;
+        for (std::uint32_t k = base; k < end; ++k) draws[k - base] = uniformBelow(g, last - k + 1);
+        for (std::uint32_t k = base; k < end; ++k) {
+            const std::uint32_t j = draws[k - base];
+            if (j != 0) std::swap(v[k], v[k + j]);
+        }
     }
 }
