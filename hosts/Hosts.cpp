@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/questions/QuestionTable.h"
+#include "hosts/desktop/Desktop.h"
 #include "hosts/headless/Driver.h"
 
 namespace {
@@ -37,5 +38,5 @@ int quizzaroMain(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) return headless::runFromCommandLine(argc, argv);
     }
-    return headless::runFromCommandLine(argc, argv);
+    return desktop::runFromCommandLine(argc, argv);
 }

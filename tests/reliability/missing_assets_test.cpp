@@ -18,12 +18,12 @@ namespace {
 
 const fs::path kAssets = fs::path(QUIZZARO_TEST_DIR).parent_path() / "assets";
 
-// Play, quit on question 1, confirm, go home.
-const char* kScript =
-    "1.5 tap 940 355\n"
-    "11.5 tap 93 588\n"
-    "13 tap 383 196\n"
-    "15 tap 568 196\n";
+// Play, quit on question 1, confirm, photograph the end popup (so that
+// images and text are drawn too), go home.
+std::string script(const fs::path& shot)
+{
+    return "1.5 tap 940 355\n11.5 tap 93 588\n13 tap 383 196\n14.5 screenshot " + shot.string() + "\n15 tap 568 196\n";
+}
 
 // Files that the scripted game never loads: other screens' images, the
 // answer sounds, textures of effects it does not show, the desktop icon.
@@ -34,8 +34,6 @@ const std::set<std::string> kNotUsedByThisGame = {
     "MS_SoundOff.png",
     // Drawn only while the prize list or the burst is on screen, not in the photographed frame.
     "PaytoneOne-Regular.ttf", "particle_glow.png", "particle_spark.png",
-    // Labels in boxes are laid out only when drawn; this game draws nothing.
-    "commonfont.ttf",
 };
 
 std::vector<std::string> loadedAssets()
@@ -71,7 +69,7 @@ TEST_P(DamagedAsset, IsReportedOnceByNameAndTheGameGoesOn)
     if (truncate) fs::resize_file(copy / victim, fs::file_size(copy / victim) / 3);
     else fs::remove(copy / victim);
 
-    const HeadlessRun run = runHeadless(kScript, {"--until", "22", "--assets", copy.string(), "--loud"});
+    const HeadlessRun run = runHeadless(script(dir / "end.png"), {"--until", "22", "--assets", copy.string(), "--loud"});
     fs::remove_all(dir);
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     // The game went through its end popup and home to a new main menu.

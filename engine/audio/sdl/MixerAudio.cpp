@@ -1,0 +1,146 @@
+#include "engine/audio/sdl/MixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/assets/Assets.h"
+
+namespace engine {
+
+namespace {
+
+int mixerVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+extern "C" void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library writes its own lines to standard error when there is no
+// sound card; while the device is being opened they are kept quiet, so that a
+// machine without sound gets the one line below. (SDL loads ALSA itself; it
+// is only looked up here, never required.)
+class QuietAlsa {
+public:
+    QuietAlsa()
+    {
+        library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        if (library_ == nullptr) library_ = dlopen("libasound.so.2", RTLD_LAZY);
+        if (library_ != nullptr) {
+            setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+        }
+        if (setHandler_ != nullptr) setHandler_(&quietAlsaError);
+    }
+    ~QuietAlsa()
+    {
+        if (setHandler_ != nullptr) setHandler_(nullptr);
+        if (library_ != nullptr) dlclose(library_);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* library_ = nullptr;
+    SetHandler setHandler_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<MixerAudio> MixerAudio::open()
+{
+    std::unique_ptr<MixerAudio> a(new MixerAudio());
+    const QuietAlsa quiet;
+    const auto silent = [&](const char* what) {
+        std::fprintf(stderr, "quizzaro: no sound: %s (%s); the game goes on silent\n", what, SDL_GetError());
+        return std::move(a);
+    };
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent("the audio system could not start");
+        a->ownsAudioSubsystem_ = true;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, 1024) != 0) {
+        Mix_Quit();
+        if (a->ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        a->ownsAudioSubsystem_ = false;
+        return silent("no audio device could be opened");
+    }
+    Mix_AllocateChannels(kChannels);
+    Mix_Volume(-1, MIX_MAX_VOLUME);
+    a->open_ = true;
+    return a;
+}
+
+MixerAudio::~MixerAudio()
+{
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, c] : chunks_) {
+        if (c) Mix_FreeChunk(c);
+    }
+    chunks_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* MixerAudio::chunk(std::string_view file)
+{
+    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+    Mix_Chunk* c = nullptr;
+    if (auto path = Assets::instance().resolve(file)) {
+        c = Mix_LoadWAV(path->string().c_str());
+        if (c == nullptr) Assets::instance().reportOnce(file, "cannot be decoded as a sound");
+    }
+    chunks_.emplace(std::string(file), c);
+    return c;
+}
+
+unsigned MixerAudio::startEffect(std::string_view file, bool loop, float /*pitch: the mixer plays at 1.0 only*/,
+                                 float pan, float gain)
+{
+    if (!open_) return 0;
+    Mix_Chunk* c = chunk(file);
+    if (c == nullptr) return 0;
+    // A free channel or none: with every channel busy the new effect is
+    // dropped rather than cutting one that plays (the clock tick, say).
+    const int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (ch < 0) return 0;
+    Mix_Volume(ch, mixerVolume(effectsVolume_ * gain));
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const auto side = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    Mix_SetPanning(ch, side(1.0f - p), side(1.0f + p));  // 255, 255 at the centre removes the effect
+    if (effectsPaused_) Mix_Pause(ch);
+    const unsigned id = nextId_++;
+    if (nextId_ == 0) nextId_ = 1;
+    return id;
+}
+
+void MixerAudio::applyVolumes(float effects, float music)
+{
+    effectsVolume_ = effects;
+    if (!open_) return;
+    Mix_Volume(-1, mixerVolume(effects));
+    Mix_VolumeMusic(mixerVolume(music));
+}
+
+void MixerAudio::applyPause(bool effects, bool music)
+{
+    effectsPaused_ = effects;
+    if (!open_) return;
+    if (effects) Mix_Pause(-1);
+    else Mix_Resume(-1);
+    if (music) Mix_PauseMusic();
+    else Mix_ResumeMusic();
+}
+
+int MixerAudio::playingChannels() const { return open_ ? Mix_Playing(-1) : 0; }
+
+int MixerAudio::channelVolume(int channel) const { return open_ ? Mix_Volume(channel, -1) : 0; }
+
+}  // namespace engine

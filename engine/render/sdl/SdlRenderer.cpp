@@ -1,0 +1,439 @@
+#include "engine/render/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/director/Director.h"
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/text/Fonts.h"
+
+namespace engine {
+
+namespace {
+
+// Text not drawn for this many frames is dropped (its label is gone or hidden).
+constexpr std::uint64_t kKeepTextFrames = 3;
+
+constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+std::uint8_t mul(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(unsigned{a} * unsigned{b} / 255u); }
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
+    : renderer_(renderer),
+      premultiplied_(SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD))
+{
+    vertices_.reserve(4 * 512);
+    indices_.reserve(6 * 512);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SdlRenderer::~SdlRenderer() { clearCaches(); }
+
+void SdlRenderer::clearCaches()
+{
+    for (auto& [name, t] : textures_) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    }
+    textures_.clear();
+    for (auto& [label, e] : labels_) releaseLines(e);
+    labels_.clear();
+    if (placeholder_.texture) SDL_DestroyTexture(placeholder_.texture);
+    placeholder_ = Tex{};
+}
+
+void SdlRenderer::beginFrame(Size design)
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    sx_ = design.width > 0 ? static_cast<float>(w) / design.width : 1.0f;
+    sy_ = design.height > 0 ? static_cast<float>(h) / design.height : 1.0f;
+    designHeight_ = design.height;
+    ++frame_;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::endFrame()
+{
+    for (auto it = labels_.begin(); it != labels_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepTextFrames) {
+            releaseLines(it->second);
+            it = labels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::drawFrame(const Director& director)
+{
+    const Size design = director.getWinSize();
+    beginFrame(design);
+    if (Scene* scene = director.sceneToDraw()) renderScene(*scene, *this, design);
+    if (const float cover = director.transitionCover(); cover > 0) drawCover(cover);
+    endFrame();
+}
+
+void SdlRenderer::appendQuad(const Tex& tex, const Affine& world, const Rect& r, bool flipX, SDL_Color color,
+                             bool snap)
+{
+    if (!software_) {
+        const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+        const float u0 = flipX ? 1.0f : 0.0f, u1 = flipX ? 0.0f : 1.0f;
+        // Texture rows run top down, node space bottom up.
+        const SDL_FPoint uv[4] = {{u0, 1}, {u1, 1}, {u1, 0}, {u0, 0}};
+        // Upright text on whole pixels, so that filtering does not blur it.
+        SDL_FPoint shift{0, 0};
+        if (snap && world.b == 0 && world.c == 0) {
+            const SDL_FPoint topLeft = toPixels(world.apply(corners[3]));
+            shift = {std::round(topLeft.x) - topLeft.x, std::round(topLeft.y) - topLeft.y};
+        }
+        const int base = static_cast<int>(vertices_.size());
+        for (int i = 0; i < 4; ++i) {
+            SDL_FPoint p = toPixels(world.apply(corners[i]));
+            vertices_.push_back(SDL_Vertex{{p.x + shift.x, p.y + shift.y}, color, uv[i]});
+        }
+        for (int i : kQuadIndices) indices_.push_back(base + i);
+        return;
+    }
+
+    // SDL 2.26's software triangle filler needs care to sample texels
+    // exactly and safely:
+    // - it overflows (and reads outside the texture) on triangles large both
+    //   on screen and in texels, so the quad is cut into cells of at most
+    //   kCell pixels and texels on a side, on whole texels;
+    // - it pulls each triangle's largest texel coordinate in by one, so every
+    //   cell has its own vertices with that coordinate one past the cell's
+    //   last texel (the textures have a spare row and column for this);
+    // - it truncates positions and texture coordinates, so positions are
+    //   rounded here and texture coordinates get a quarter texel;
+    // - it turns two triangles in a row that form an upright rectangle into
+    //   a blit with truncated edges, so a quad has at least two cells and
+    //   goes as all their lower triangles, then all their upper ones.
+    constexpr float kCell = 128;
+    const SDL_FPoint o = toPixels(world.apply({r.minX(), r.minY()}));
+    const SDL_FPoint ex = toPixels(world.apply({r.maxX(), r.minY()}));
+    const SDL_FPoint ey = toPixels(world.apply({r.minX(), r.maxY()}));
+    const float lenX = std::hypot(ex.x - o.x, ex.y - o.y), lenY = std::hypot(ey.x - o.x, ey.y - o.y);
+    const int nx = std::clamp(static_cast<int>(std::ceil(std::max(lenX, static_cast<float>(tex.w)) / kCell)), 2, 64);
+    const int ny = std::clamp(static_cast<int>(std::ceil(std::max(lenY, static_cast<float>(tex.h)) / kCell)), 1, 64);
+    const float pw = static_cast<float>(tex.w + 1), ph = static_cast<float>(tex.h + 1);
+    const auto cut = [](int texels, int cells, int k) {
+        return static_cast<int>(std::lround(static_cast<double>(texels) * k / cells));
+    };
+    const auto coord = [](int texel, float padded) {
+        return static_cast<float>(texel) >= padded ? 1.0f : (static_cast<float>(texel) + 0.25f) / padded;
+    };
+    const auto at = [&](float fx, float fy) {
+        const SDL_FPoint p = toPixels(world.apply({r.minX() + r.size.width * fx, r.minY() + r.size.height * fy}));
+        return SDL_FPoint{std::round(p.x), std::round(p.y)};
+    };
+
+    const int base = static_cast<int>(vertices_.size());
+    for (int j = 0; j < ny; ++j) {
+        // Cell rows from the bottom; texel rows from the top.
+        const int c0 = cut(tex.h, ny, j), c1 = cut(tex.h, ny, j + 1);
+        const float fy0 = tex.h > 0 ? static_cast<float>(c0) / static_cast<float>(tex.h) : 0.0f;
+        const float fy1 = tex.h > 0 ? static_cast<float>(c1) / static_cast<float>(tex.h) : 1.0f;
+        const float vTop = coord(tex.h - c1, ph), vBottom = coord(tex.h - c0 + 1, ph);
+        for (int i = 0; i < nx; ++i) {
+            const int k0 = cut(tex.w, nx, i), k1 = cut(tex.w, nx, i + 1);
+            const float fx0 = tex.w > 0 ? static_cast<float>(k0) / static_cast<float>(tex.w) : 0.0f;
+            const float fx1 = tex.w > 0 ? static_cast<float>(k1) / static_cast<float>(tex.w) : 1.0f;
+            const float uLeft = flipX ? coord(tex.w - k0 + 1, pw) : coord(k0, pw);
+            const float uRight = flipX ? coord(tex.w - k1, pw) : coord(k1 + 1, pw);
+            vertices_.push_back(SDL_Vertex{at(fx0, fy0), color, {uLeft, vBottom}});
+            vertices_.push_back(SDL_Vertex{at(fx1, fy0), color, {uRight, vBottom}});
+            vertices_.push_back(SDL_Vertex{at(fx1, fy1), color, {uRight, vTop}});
+            vertices_.push_back(SDL_Vertex{at(fx0, fy1), color, {uLeft, vTop}});
+        }
+    }
+    const int cells = nx * ny;
+    for (int upper = 0; upper < 2; ++upper) {
+        for (int c = 0; c < cells; ++c) {
+            const int v = base + 4 * c;
+            indices_.push_back(v);
+            indices_.push_back(upper ? v + 2 : v + 1);
+            indices_.push_back(upper ? v + 3 : v + 2);
+        }
+    }
+}
+
+void SdlRenderer::flush(const Tex& tex)
+{
+    if (!indices_.empty()) {
+        SDL_RenderGeometry(renderer_, tex.texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
+    }
+    vertices_.clear();
+    indices_.clear();
+}
+
+SdlRenderer::Tex SdlRenderer::makeTexture(SDL_Surface* surface, SDL_ScaleMode mode)
+{
+    Tex t;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb == nullptr) return t;
+    t.w = argb->w;
+    t.h = argb->h;
+    if (software_) {
+        // One spare column and row, copies of the last ones (see appendQuad).
+        SDL_Surface* padded = SDL_CreateRGBSurfaceWithFormat(0, t.w + 1, t.h + 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (padded != nullptr) {
+            SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+            SDL_Rect all{0, 0, t.w, t.h};
+            SDL_BlitSurface(argb, &all, padded, &all);
+            SDL_Rect column{t.w - 1, 0, 1, t.h}, columnTo{t.w, 0, 1, t.h};
+            SDL_BlitSurface(argb, &column, padded, &columnTo);
+            SDL_Rect row{0, t.h - 1, t.w + 1, 1}, rowTo{0, t.h, t.w + 1, 1};
+            SDL_SetSurfaceBlendMode(padded, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(padded, &row, padded, &rowTo);
+            SDL_FreeSurface(argb);
+            argb = padded;
+        }
+    }
+    t.texture = SDL_CreateTextureFromSurface(renderer_, argb);
+    SDL_FreeSurface(argb);
+    if (t.texture != nullptr) {
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.texture, mode);
+    }
+    return t;
+}
+
+const SdlRenderer::Tex& SdlRenderer::placeholder()
+{
+    if (placeholder_.texture) return placeholder_;
+    // Magenta and black squares inside a white border: unmistakably not art.
+    constexpr int kSide = 32, kCell = 8, kBorder = 2;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) return placeholder_;
+    const Uint32 magenta = SDL_MapRGBA(s->format, 255, 0, 255, 255);
+    const Uint32 black = SDL_MapRGBA(s->format, 0, 0, 0, 255);
+    const Uint32 white = SDL_MapRGBA(s->format, 255, 255, 255, 255);
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < kSide; ++x) {
+            const bool border = x < kBorder || y < kBorder || x >= kSide - kBorder || y >= kSide - kBorder;
+            row[x] = border ? white : ((x / kCell + y / kCell) % 2 == 0 ? magenta : black);
+        }
+    }
+    placeholder_ = makeTexture(s, SDL_ScaleModeNearest);
+    SDL_FreeSurface(s);
+    return placeholder_;
+}
+
+const SdlRenderer::Tex& SdlRenderer::texture(std::string_view file)
+{
+    auto it = textures_.find(file);
+    if (it == textures_.end()) {
+        Tex t;
+        if (auto path = Assets::instance().resolve(file)) {
+            if (SDL_Surface* s = IMG_Load(path->string().c_str())) {
+                t = makeTexture(s, SDL_ScaleModeLinear);
+                SDL_FreeSurface(s);
+            }
+            if (t.texture == nullptr) Assets::instance().reportOnce(file, "cannot be decoded");
+        }
+        it = textures_.emplace(std::string(file), t).first;
+    }
+    return it->second.texture ? it->second : placeholder();
+}
+
+void SdlRenderer::drawImage(std::string_view image, const Affine& world, Size size, bool flipX, std::uint8_t opacity)
+{
+    const Tex& tex = texture(image);
+    if (tex.texture == nullptr) return;
+    SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+    appendQuad(tex, world, Rect(0, 0, size.width, size.height), flipX, SDL_Color{255, 255, 255, opacity});
+    flush(tex);
+}
+
+void SdlRenderer::releaseLines(TextEntry& entry)
+{
+    for (auto& line : entry.lines) {
+        if (line.tex.texture) SDL_DestroyTexture(line.tex.texture);
+    }
+    entry.lines.clear();
+}
+
+SdlRenderer::TextEntry& SdlRenderer::text(const Label& label)
+{
+    TextEntry& e = labels_[&label];
+    if (e.revision != label.revision() || e.scale != textScale()) rasterise(label, e);
+    e.lastUsed = frame_;
+    return e;
+}
+
+void SdlRenderer::rasterise(const Label& label, TextEntry& entry)
+{
+    releaseLines(entry);
+    entry.revision = label.revision();
+    entry.scale = textScale();
+    ++rasterCount_;
+
+    const TextLayout& layout = label.layout();
+    const float scale = textScale();
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(layout.fontSize) * scale)));
+    TTF_Font* font = Fonts::instance().font(label.getFontFile(), pixelSize);
+    if (font == nullptr) return;  // reported by the font cache
+    const int outline =
+        label.getOutlineWidth() > 0
+            ? std::max(1, static_cast<int>(std::lround(static_cast<float>(label.getOutlineWidth()) * scale)))
+            : 0;
+    const Color4B fill = label.getTextColor();
+    const Color4B edge = label.getOutlineColor();
+    entry.alpha = fill.a;
+
+    // Each line in full pixels; the outline (drawn under the fill) widens it
+    // by its width on every side.
+    std::vector<SDL_Surface*> rasters(layout.lines.size(), nullptr);
+    int blockWidth = 0;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const std::string& line = layout.lines[i];
+        if (line.empty()) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{fill.r, fill.g, fill.b, 255});
+        if (s == nullptr) continue;
+        if (outline > 0) {
+            TTF_SetFontOutline(font, outline);
+            SDL_Surface* o = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{edge.r, edge.g, edge.b, 255});
+            TTF_SetFontOutline(font, 0);
+            if (o != nullptr) {
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+                SDL_Rect at{outline, outline, s->w, s->h};
+                SDL_BlitSurface(s, nullptr, o, &at);
+                SDL_FreeSurface(s);
+                s = o;
+            }
+        }
+        rasters[i] = s;
+        blockWidth = std::max(blockWidth, s->w);
+    }
+    const int lineSkip = TTF_FontHeight(font);
+    const int blockHeight = static_cast<int>(layout.lines.size()) * lineSkip + 2 * outline;
+
+    // Pixels to design units. Rounding at the pixel size can make the text a
+    // hair larger than measured; where the measured text fits its box, the
+    // rasters are scaled down a little so that no ink leaves the box.
+    float unit = 1.0f / scale;
+    const Size box = label.getDimensions();
+    if (box.width > 0 && blockWidth > 0) {
+        const bool measuredFits = layout.textSize.width <= box.width + 0.01f &&
+                                  (box.height <= 0 || layout.textSize.height <= box.height + 0.01f);
+        if (measuredFits) {
+            float fit = std::min(1.0f, box.width / (static_cast<float>(blockWidth) * unit));
+            if (box.height > 0) fit = std::min(fit, box.height / (static_cast<float>(blockHeight) * unit));
+            unit *= fit;
+        }
+    }
+    const Size content = label.getContentSize();
+    const float blockH = static_cast<float>(blockHeight) * unit;
+    float top = content.height;
+    if (label.getVAlign() == TextVAlign::Center) top = (content.height + blockH) / 2;
+    else if (label.getVAlign() == TextVAlign::Bottom) top = blockH;
+
+    for (std::size_t i = 0; i < rasters.size(); ++i) {
+        SDL_Surface* s = rasters[i];
+        if (s == nullptr) continue;
+        const float w = static_cast<float>(s->w) * unit;
+        const float h = static_cast<float>(s->h) * unit;
+        float x = 0;
+        if (label.getHAlign() == TextHAlign::Center) x = (content.width - w) / 2;
+        else if (label.getHAlign() == TextHAlign::Right) x = content.width - w;
+        const float lineTop = top - static_cast<float>(i) * static_cast<float>(lineSkip) * unit;
+        TextLine line;
+        line.tex = makeTexture(s, SDL_ScaleModeLinear);
+        SDL_FreeSurface(s);
+        if (line.tex.texture == nullptr) continue;
+        line.rect = Rect(x, lineTop - h, w, h);
+        entry.lines.push_back(line);
+    }
+}
+
+void SdlRenderer::drawLabel(const Label& label, const Affine& world, std::uint8_t opacity)
+{
+    const TextEntry& e = text(label);
+    const std::uint8_t alpha = mul(e.alpha, opacity);
+    if (alpha == 0) return;
+    for (const TextLine& line : e.lines) {
+        appendQuad(line.tex, world, line.rect, false, SDL_Color{255, 255, 255, alpha}, true);
+        flush(line.tex);
+    }
+}
+
+std::vector<Rect> SdlRenderer::textLineRects(const Label& label) const
+{
+    std::vector<Rect> out;
+    if (auto it = labels_.find(&label); it != labels_.end()) {
+        for (const TextLine& line : it->second.lines) out.push_back(line.rect);
+    }
+    return out;
+}
+
+void SdlRenderer::drawParticles(const ParticleSystem& system, const Affine& world, std::uint8_t opacity)
+{
+    const ParticleEmitter* emitter = system.emitter();
+    if (emitter == nullptr) return;
+    const auto particles = emitter->particles();
+    if (particles.empty()) return;
+    const ParticleConfig& config = emitter->config();
+    const Tex& tex = texture(config.textureFile);
+    if (tex.texture == nullptr) return;
+
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (config.blend == ParticleBlend::Additive) mode = SDL_BLENDMODE_ADD;
+    else if (config.blend == ParticleBlend::Premultiplied) mode = premultiplied_;
+    if (SDL_SetTextureBlendMode(tex.texture, mode) != 0) {
+        // The software renderer has no custom blend modes: the nearest it has.
+        if (!premultipliedWarned_) {
+            log("renderer: the blending of %s is not supported here, drawing it with alpha blending",
+                system.getFile().c_str());
+            premultipliedWarned_ = true;
+        }
+        SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+    }
+
+    constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
+    for (const Particle& p : particles) {
+        const float half = p.size / 2;
+        if (!(half > 0)) continue;
+        const SDL_Color color{toByte(p.r), toByte(p.g), toByte(p.b), mul(toByte(p.a), opacity)};
+        if (color.a == 0) continue;
+        // The particle's own transform: its centre, then its rotation
+        // (clockwise in a y-up space), then the node's.
+        const float c = std::cos(-p.rotation * kDegrees), s = std::sin(-p.rotation * kDegrees);
+        const Affine local{c, s, -s, c, p.pos.x, p.pos.y};
+        appendQuad(tex, world * local, Rect(-half, -half, p.size, p.size), false, color);
+    }
+    flush(tex);
+    // Sprites share the texture; the queued draw keeps the mode it was given.
+    SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::drawCover(float alpha)
+{
+    const std::uint8_t a = toByte(alpha);
+    if (a == 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, a);
+    SDL_RenderFillRect(renderer_, nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#pragma once
+// The scene drawn with SDL2's 2D renderer: every node as textured triangles
+// with its full world transform, the design space stretched over the output
+// with the view's independent x and y factors, text rasterised at the output's
+// pixel scale, particles as one quad each, and the fade cover.
+//
+// The same class draws the desktop window and the headless screenshots (a
+// software renderer on a memory surface), so both show the same pixels.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL_render.h>
+
+#include "engine/render/RenderContext.h"
+
+namespace engine {
+
+class Director;
+
+class SdlRenderer final : public RenderContext {
+public:
+    // The renderer is not owned; it must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Starts a frame: clears the output to black and maps the design space
+    // of `design` units onto the renderer's whole output.
+    void beginFrame(Size design);
+    // Ends a frame: drops the text of labels not drawn for a few frames.
+    void endFrame();
+    // One whole frame of the director: the scene under the fade, then the
+    // fade's cover. Does not present.
+    void drawFrame(const Director& director);
+
+    void drawImage(std::string_view image, const Affine& world, Size size, bool flipX,
+                   std::uint8_t opacity) override;
+    void drawLabel(const Label& label, const Affine& world, std::uint8_t opacity) override;
+    void drawParticles(const ParticleSystem& system, const Affine& world, std::uint8_t opacity) override;
+    void drawCover(float alpha) override;
+
+    // Forgets every texture and rasterised text (the asset folders changed).
+    void clearCaches();
+
+    // Inspection, for tests and diagnostics.
+    // Output pixels per design unit, horizontally and vertically.
+    [[nodiscard]] float scaleX() const { return sx_; }
+    [[nodiscard]] float scaleY() const { return sy_; }
+    // The scale text is rasterised at.
+    [[nodiscard]] float textScale() const { return sx_ > sy_ ? sx_ : sy_; }
+    [[nodiscard]] std::size_t textureCount() const { return textures_.size(); }
+    [[nodiscard]] std::size_t cachedLabelCount() const { return labels_.size(); }
+    // How often any label's text was rasterised.
+    [[nodiscard]] std::uint64_t rasterCount() const { return rasterCount_; }
+    // Where the rasterised lines of `label` sit in its node space (design
+    // units, y up), as its last draw placed them; empty when it has none.
+    [[nodiscard]] std::vector<Rect> textLineRects(const Label& label) const;
+
+private:
+    // A texture and the size of the image in it (software renderers get a
+    // spare texel row and column, see appendQuad).
+    struct Tex {
+        SDL_Texture* texture = nullptr;  // null: the placeholder is drawn instead
+        int w = 0, h = 0;
+    };
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct TextLine {
+        Tex tex;
+        Rect rect;  // node space, design units
+    };
+    struct TextEntry {
+        std::uint64_t revision = 0;
+        float scale = 0;
+        std::uint64_t lastUsed = 0;
+        std::uint8_t alpha = 255;
+        std::vector<TextLine> lines;
+    };
+
+    const Tex& texture(std::string_view file);
+    const Tex& placeholder();
+    Tex makeTexture(SDL_Surface* surface, SDL_ScaleMode mode);
+    TextEntry& text(const Label& label);
+    void rasterise(const Label& label, TextEntry& entry);
+    static void releaseLines(TextEntry& entry);
+    SDL_FPoint toPixels(Vec2 design) const { return {design.x * sx_, (designHeight_ - design.y) * sy_}; }
+    // Adds the rectangle `rect` of a node's space, showing the whole texture,
+    // to the pending triangles; flush() draws them. `snap` puts an upright
+    // quad on whole pixels.
+    void appendQuad(const Tex& tex, const Affine& world, const Rect& rect, bool flipX, SDL_Color color,
+                    bool snap = false);
+    void flush(const Tex& tex);
+
+    SDL_Renderer* renderer_;
+    float sx_ = 1, sy_ = 1;
+    float designHeight_ = 640;
+    std::uint64_t frame_ = 0;
+    std::uint64_t rasterCount_ = 0;
+    std::unordered_map<std::string, Tex, StringHash, std::equal_to<>> textures_;
+    // Keyed by address only: the entry never reads the label, and a new label
+    // at a reused address has a revision never seen before.
+    std::unordered_map<const Label*, TextEntry> labels_;
+    Tex placeholder_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_BlendMode premultiplied_;
+    bool software_ = false;
+    bool premultipliedWarned_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "hosts/desktop/DesktopJava.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/platform/JavaBridge.h"
+
+namespace {
+// How long the stand-in rewarded video "plays".
+constexpr double kVideoSeconds = 1.0;
+}  // namespace
+
+DesktopJava::DesktopJava(bool scripted) : StandInJava({}), scripted_(scripted) {}
+
+DesktopJava::~DesktopJava()
+{
+    if (haptic_) SDL_HapticClose(haptic_);
+    if (hapticTried_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+}
+
+bool DesktopJava::callStaticVoid(std::string_view classPath, std::string_view method, std::string_view signature,
+                                 std::span<const engine::JavaArg> args)
+{
+    if (!StandInJava::callStaticVoid(classPath, method, signature, args)) return false;
+    if (method == "vibrate" && !args.empty()) {
+        if (const int* ms = std::get_if<int>(&args[0])) rumble(*ms);
+    }
+    return true;
+}
+
+void DesktopJava::onVoidCall(std::string_view method)
+{
+    if (method == "showAd") engine::log("desktop: no banner advertisement here");
+    else if (method == "hideAd") engine::log("desktop: banner advertisement hidden (none was shown)");
+    else if (method == "displayInterstitial") engine::log("desktop: no full-screen advertisement here");
+    else if (method == "openShare") engine::log("desktop: no share sheet here");
+    else if (method == "ShowRewardedVideo") {
+        if (scripted_) {
+            engine::log("desktop: rewarded video requested; the script reports it closed");
+        } else {
+            engine::log("desktop: rewarded video counted as watched");
+            videoClosesAt_ = clock_ + kVideoSeconds;
+        }
+    } else if (method == "cancelVibrate") {
+        if (haptic_) SDL_HapticRumbleStop(haptic_);
+    }
+}
+
+void DesktopJava::rumble(int milliseconds)
+{
+    if (!hapticTried_) {
+        hapticTried_ = true;
+        if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
+            haptic_ = SDL_HapticOpen(0);
+            if (haptic_ && (SDL_HapticRumbleSupported(haptic_) != SDL_TRUE || SDL_HapticRumbleInit(haptic_) != 0)) {
+                SDL_HapticClose(haptic_);
+                haptic_ = nullptr;
+            }
+        }
+    }
+    if (haptic_ && milliseconds > 0) SDL_HapticRumblePlay(haptic_, 0.75f, static_cast<Uint32>(milliseconds));
+}
+
+void DesktopJava::update(double clock)
+{
+    clock_ = clock;
+    if (videoClosesAt_ && clock >= *videoClosesAt_) {
+        videoClosesAt_.reset();
+        videoRequested = false;
+        if (auto& fn = engine::nativeMethods().setRewardedVideoClosed) fn(true);
+    }
+}
+
+void DesktopJava::onDialog(const OpenDialog& dialog)
+{
+    // Shown from the host's frame, not from inside the game's call: the box
+    // blocks, and the game expects the id back first.
+    if (!scripted_) pending_.push_back(dialog);
+}
+
+int DesktopJava::dismissResult(int buttonId)
+{
+    switch (buttonId) {
+    case kButton1: return -2;
+    case kButton2: return -1;
+    default: return 0;  // button3, or the box closed without a button
+    }
+}
+
+int DesktopJava::messageBoxButtons(const OpenDialog& dialog, std::array<SDL_MessageBoxButtonData, 3>& buttons)
+{
+    static constexpr int kIds[3] = {kButton1, kButton2, kButton3};
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::string& label = dialog.labels[static_cast<std::size_t>(i)];
+        if (label.empty()) continue;
+        // Return picks button2, the confirming one, as on the phone.
+        const Uint32 flags = kIds[i] == kButton2 ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+        buttons[static_cast<std::size_t>(n++)] = SDL_MessageBoxButtonData{flags, kIds[i], label.c_str()};
+    }
+    return n;
+}
+
+bool DesktopJava::showPendingDialogs()
+{
+    bool shown = false;
+    while (!pending_.empty()) {
+        const OpenDialog d = pending_.front();
+        pending_.pop_front();
+        std::array<SDL_MessageBoxButtonData, 3> buttons{};
+        SDL_MessageBoxData box{};
+        box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+        box.window = window_;
+        box.title = d.title.c_str();
+        box.message = d.message.c_str();
+        box.numbuttons = messageBoxButtons(d, buttons);
+        box.buttons = buttons.data();
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+            engine::log("desktop: the dialog \"%s\" could not be shown (%s)", d.title.c_str(), SDL_GetError());
+            pressed = -1;
+        }
+        shown = true;
+        std::erase_if(openDialogs(), [&](const OpenDialog& o) { return o.id == d.id; });
+        if (auto& fn = engine::nativeMethods().alertDidDismiss) fn(d.id, dismissResult(pressed));
+    }
+    return shown;
+}

@@ -1,0 +1,674 @@
+// The SDL renderer drawing real scenes into an offscreen target, checked
+// pixel by pixel with solid-colour images made here: transforms down the
+// tree, mirroring, the exact-fit view, opacity, text in its box, particles'
+// blending, the fade cover and the placeholder of a missing image.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "engine/assets/Assets.h"
+#include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/Sprite.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/Headless.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0},
+    kMagenta{255, 0, 255}, kWhite{255, 255, 255};
+
+// Pixel boxes on the target, in pixels from the top left, edges included.
+struct PixelBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    [[nodiscard]] bool empty() const { return x1 < x0; }
+    [[nodiscard]] int width() const { return x1 - x0 + 1; }
+    [[nodiscard]] int height() const { return y1 - y0 + 1; }
+};
+
+class Render : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        dir_ = tempFolder();
+        Assets::instance().setSearchPaths({dir_, QUIZZARO_SOURCE_ASSETS});
+        target(1136, 640);
+    }
+    void TearDown() override
+    {
+        release();
+        EngineTest::TearDown();
+    }
+
+    void release()
+    {
+        ctx_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+        renderer_ = nullptr;
+        surface_ = nullptr;
+    }
+
+    // A fresh offscreen target of w x h pixels with its own renderer.
+    void target(int w, int h)
+    {
+        release();
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        ASSERT_NE(surface_, nullptr);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(renderer_, nullptr);
+        ctx_ = std::make_unique<SdlRenderer>(renderer_);
+    }
+
+    // Writes a w x h PNG whose colour at (x, y) (from its top left) is fill(x, y).
+    void image(const std::string& name, int w, int h, const std::function<Rgb(int, int)>& fill)
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const Rgb c = fill(x, y);
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+                    SDL_MapRGBA(s->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b), 255);
+            }
+        }
+        ASSERT_EQ(IMG_SavePNG(s, (dir_ + "/" + name).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    void solid(const std::string& name, int w, int h, Rgb c)
+    {
+        image(name, w, h, [c](int, int) { return c; });
+    }
+    // Top-left red, top-right green, bottom-left blue, bottom-right yellow.
+    void quadrants(const std::string& name, int w, int h)
+    {
+        image(name, w, h, [w, h](int x, int y) {
+            if (y < h / 2) return x < w / 2 ? kRed : kGreen;
+            return x < w / 2 ? kBlue : kYellow;
+        });
+    }
+
+    void frame()
+    {
+        ctx_->drawFrame(Director::instance());
+        SDL_RenderFlush(renderer_);
+    }
+
+    [[nodiscard]] Rgb pixel(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {-1, -1, -1};
+        const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch)[x];
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(p, surface_->format, &r, &g, &b);
+        return {r, g, b};
+    }
+    // The pixel under a design point (origin bottom left).
+    [[nodiscard]] Rgb at(Vec2 design) const
+    {
+        const float sx = static_cast<float>(surface_->w) / 1136.0f, sy = static_cast<float>(surface_->h) / 640.0f;
+        return pixel(static_cast<int>(std::floor(design.x * sx)), static_cast<int>(std::floor((640.0f - design.y) * sy)));
+    }
+    // Where any channel is above `threshold`.
+    [[nodiscard]] PixelBox ink(int threshold = 40) const
+    {
+        PixelBox b;
+        for (int y = 0; y < surface_->h; ++y) {
+            for (int x = 0; x < surface_->w; ++x) {
+                const Rgb c = pixel(x, y);
+                if (std::max({c.r, c.g, c.b}) > threshold) {
+                    b.x0 = std::min(b.x0, x);
+                    b.y0 = std::min(b.y0, y);
+                    b.x1 = std::max(b.x1, x);
+                    b.y1 = std::max(b.y1, y);
+                }
+            }
+        }
+        return b;
+    }
+    // A node's content rectangle on the target, in pixels (1:1 design).
+    [[nodiscard]] static PixelBox onScreen(const Node& n)
+    {
+        const Rect r = n.nodeToWorldTransform().applyToRect(Rect(0, 0, n.getContentSize().width, n.getContentSize().height));
+        return PixelBox{static_cast<int>(std::lround(r.minX())), static_cast<int>(std::lround(640 - r.maxY())),
+                        static_cast<int>(std::lround(r.maxX())) - 1, static_cast<int>(std::lround(640 - r.minY())) - 1};
+    }
+
+    std::string dir_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> ctx_;
+};
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+TEST_F(Render, AChildOfARotatedParentLandsWhereWorkedOutByHand)
+{
+    quadrants("q.png", 80, 40);
+    Node* parent = Node::create();
+    parent->setPosition(300, 200);
+    parent->setRotation(90);  // clockwise: the parent's up points right, its right points down
+    scene->addChild(parent);
+    Sprite* child = Sprite::create("q.png");
+    child->setPosition(100, 0);  // lands at (300, 100), turned with the parent
+    parent->addChild(child);
+    frame();
+
+    // The image's top half (red, green) now faces right, its left half (red,
+    // blue) faces up: red is up right of the centre, yellow down left.
+    EXPECT_EQ(at({310, 120}), kRed);
+    EXPECT_EQ(at({310, 80}), kGreen);
+    EXPECT_EQ(at({290, 120}), kBlue);
+    EXPECT_EQ(at({290, 80}), kYellow);
+    // Turned, it is 40 wide and 80 tall around (300, 100).
+    EXPECT_EQ(at({300 + 25, 100}), kBlack);
+    EXPECT_EQ(at({300, 100 + 45}), kBlack);
+    EXPECT_EQ(at({300, 100 - 45}), kBlack);
+}
+
+struct TransformCase {
+    const char* name;
+    float parentRotation, parentScaleX, parentScaleY;
+    float childRotation, childScaleX, childScaleY;
+    bool flipX;
+    Vec2 childPosition;
+};
+
+class RenderTransforms : public Render, public ::testing::WithParamInterface<TransformCase> {};
+
+TEST_P(RenderTransforms, EveryQuadrantOfAChildShowsWhereItsWorldTransformPutsIt)
+{
+    const TransformCase& c = GetParam();
+    quadrants("q.png", 80, 40);
+    Node* parent = Node::create();
+    parent->setPosition(568, 320);
+    parent->setRotation(c.parentRotation);
+    parent->setScale(c.parentScaleX, c.parentScaleY);
+    scene->addChild(parent);
+    Sprite* child = Sprite::create("q.png");
+    child->setPosition(c.childPosition);
+    child->setRotation(c.childRotation);
+    child->setScale(c.childScaleX, c.childScaleY);
+    child->setFlippedX(c.flipX);
+    parent->addChild(child);
+    frame();
+
+    const Affine world = child->nodeToWorldTransform();
+    struct Probe {
+        Vec2 local;  // node space of the child, y up
+        Rgb colour;
+    };
+    // Quadrant centres; mirroring swaps left and right of the image.
+    const Probe probes[] = {
+        {{20, 30}, c.flipX ? kGreen : kRed},
+        {{60, 30}, c.flipX ? kRed : kGreen},
+        {{20, 10}, c.flipX ? kYellow : kBlue},
+        {{60, 10}, c.flipX ? kBlue : kYellow},
+        {{-30, 20}, kBlack},
+        {{110, 20}, kBlack},
+        {{40, -25}, kBlack},
+        {{40, 65}, kBlack},
+    };
+    for (const Probe& p : probes) {
+        const Vec2 w = world.apply(p.local);
+        EXPECT_EQ(at(w), p.colour) << "child point (" << p.local.x << ", " << p.local.y << ") at design (" << w.x
+                                   << ", " << w.y << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderTransforms,
+    ::testing::Values(TransformCase{"plain", 0, 1, 1, 0, 1, 1, false, {0, 0}},
+                      TransformCase{"mirrored", 0, 1, 1, 0, 1, 1, true, {0, 0}},
+                      TransformCase{"parentTurned30", 30, 1, 1, 0, 1, 1, false, {120, 40}},
+                      TransformCase{"parentScaledTwiceChildHalved", 0, 2, 2, 0, 0.5f, 0.5f, false, {60, -30}},
+                      TransformCase{"parentStretchedChildTurned", 0, 2.5f, 1, 45, 1, 1, false, {20, 50}},
+                      TransformCase{"negativeScaleMirrorsLikeFlip", 0, -1, 1, 0, 1, 1, false, {100, 0}},
+                      TransformCase{"upsideDown", 180, 1, 1, 0, 1, 1, true, {-90, 60}},
+                      TransformCase{"turnedScaledAndMirrored", -60, 1.5f, 0.75f, 20, 1.2f, 1.4f, true, {-40, 30}}),
+    [](const ::testing::TestParamInfo<TransformCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Render, TheViewStretchesTheDesignWithIndependentFactors)
+{
+    solid("w.png", 100, 100, kWhite);
+    target(568, 1280);  // half as wide, twice as tall: x factor 0.5, y factor 2
+    Sprite* s = Sprite::create("w.png");
+    s->setPosition(568, 320);  // design 518..618 x 270..370
+    scene->addChild(s);
+    frame();
+    EXPECT_FLOAT_EQ(ctx_->scaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(ctx_->scaleY(), 2.0f);
+    const PixelBox b = ink();
+    EXPECT_EQ(b.x0, 259);
+    EXPECT_EQ(b.x1, 308);
+    EXPECT_EQ(b.y0, 540);
+    EXPECT_EQ(b.y1, 739);
+}
+
+TEST_F(Render, AnImageDrawnOneToOneMatchesItsFileTexelForTexel)
+{
+    // Every texel different, in an odd size at a whole-pixel position.
+    image("grad.png", 301, 157, [](int x, int y) { return Rgb{x & 255, y & 255, (x >> 8) * 64 + (y >> 8) * 16}; });
+    Sprite* s = Sprite::create("grad.png");
+    s->setAnchorPoint({0, 0});
+    s->setPosition(17, 23);
+    scene->addChild(s);
+    frame();
+    int wrong = 0;
+    for (int y = 0; y < 157; ++y) {
+        for (int x = 0; x < 301; ++x) {
+            const Rgb want{x & 255, y & 255, (x >> 8) * 64 + (y >> 8) * 16};
+            if (pixel(17 + x, 640 - 23 - 157 + y) != want) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Render, AFullScreenImageUpsideDownIsDrawnWhole)
+{
+    // Large images turned or mirrored go through the triangle path in full.
+    quadrants("big.png", 1136, 640);
+    Sprite* s = Sprite::create("big.png");
+    s->setPosition(568, 320);
+    s->setRotation(180);
+    s->setFlippedX(true);
+    scene->addChild(s);
+    frame();
+    // Turned over and mirrored back: the top and bottom halves swap.
+    EXPECT_EQ(at({100, 100}), kRed);
+    EXPECT_EQ(at({1036, 100}), kGreen);
+    EXPECT_EQ(at({100, 540}), kBlue);
+    EXPECT_EQ(at({1036, 540}), kYellow);
+}
+
+// ---------------------------------------------------------------------------
+// Opacity
+
+TEST_F(Render, OpacityIsMultipliedDownTheTree)
+{
+    solid("w.png", 40, 40, kWhite);
+    struct Case {
+        int grandparent, parent, child, grey;
+    };
+    const Case cases[] = {
+        {255, 255, 255, 255}, {255, 128, 255, 128}, {255, 128, 128, 64}, {128, 128, 128, 32}, {255, 0, 255, 0},
+        {255, 255, 0, 0},
+    };
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        Node* g = Node::create();
+        g->setOpacity(static_cast<std::uint8_t>(c.grandparent));
+        Node* p = Node::create();
+        p->setOpacity(static_cast<std::uint8_t>(c.parent));
+        Sprite* s = Sprite::create("w.png");
+        s->setOpacity(static_cast<std::uint8_t>(c.child));
+        s->setPosition(568, 320);
+        scene->addChild(g);
+        g->addChild(p);
+        p->addChild(s);
+        frame();
+        const Rgb got = at({568, 320});
+        EXPECT_NEAR(got.r, c.grey, 2) << c.grandparent << " x " << c.parent << " x " << c.child;
+        EXPECT_EQ(got.r, got.g);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+struct ShrinkCase {
+    const char* name;
+    const char* text;
+    float fontSize;
+    Size box;
+    int outline;
+};
+
+class RenderShrink : public Render, public ::testing::WithParamInterface<ShrinkCase> {};
+
+TEST_P(RenderShrink, ShrunkTextKeepsEveryWordAndAllItsInkInsideTheBox)
+{
+    const ShrinkCase& c = GetParam();
+    Label* l = Label::createWithTTF(c.text, "commonfont.ttf", c.fontSize, c.box, TextHAlign::Center, TextVAlign::Center);
+    l->setOverflow(Overflow::Shrink);
+    if (c.outline > 0) l->enableOutline({255, 0, 0, 255}, c.outline);
+    l->setPosition(568, 320);
+    scene->addChild(l);
+    frame();
+
+    const TextLayout& layout = l->layout();
+    EXPECT_LT(layout.fontSize, static_cast<int>(c.fontSize)) << "the text should not fit at its own size";
+    std::string shown;
+    for (const auto& line : layout.lines) shown += line + " ";
+    EXPECT_EQ(words(shown), words(c.text)) << "a word was lost or changed";
+
+    const PixelBox box = onScreen(*l);
+    const PixelBox drawn = ink(10);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_GE(drawn.x0, box.x0);
+    EXPECT_LE(drawn.x1, box.x1);
+    EXPECT_GE(drawn.y0, box.y0);
+    EXPECT_LE(drawn.y1, box.y1);
+    // And it uses the room it has: shrunk only as far as needed.
+    EXPECT_TRUE(drawn.width() > box.width() / 2 || drawn.height() > box.height() / 2)
+        << "ink " << drawn.width() << "x" << drawn.height() << " in a box " << box.width() << "x" << box.height();
+    for (const Rect& r : ctx_->textLineRects(*l)) {
+        EXPECT_GE(r.minX(), -0.01f);
+        EXPECT_LE(r.maxX(), c.box.width + 0.01f);
+        EXPECT_GE(r.minY(), -0.01f);
+        EXPECT_LE(r.maxY(), c.box.height + 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderShrink,
+    ::testing::Values(
+        ShrinkCase{"longQuestion",
+                   "Which freedom fighter, known as the Grand Old Man of India, wrote about the drain of wealth?", 55,
+                   {300, 80}, 0},
+        ShrinkCase{"oneLongWord", "Supercalifragilisticexpialidocious", 60, {220, 70}, 0},
+        ShrinkCase{"twoParagraphs", "Right answer is :\nDadabhai Naoroji of Bombay", 55, {260, 90}, 0},
+        ShrinkCase{"outlined", "Loading... Loading... Loading...", 52, {200, 65}, 2}),
+    [](const ::testing::TestParamInfo<ShrinkCase>& p) { return std::string(p.param.name); });
+
+struct AlignCase {
+    TextHAlign h;
+    TextVAlign v;
+};
+
+class RenderAlign : public Render, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(RenderAlign, TextSitsWhereItsAlignmentPutsItInTheBox)
+{
+    const AlignCase& c = GetParam();
+    Label* l = Label::createWithTTF("Mix", "commonfont.ttf", 30, Size(400, 150), c.h, c.v);
+    l->setPosition(568, 320);
+    scene->addChild(l);
+    frame();
+    const PixelBox box = onScreen(*l);
+    const PixelBox drawn = ink();
+    ASSERT_FALSE(drawn.empty());
+    const int cx = (drawn.x0 + drawn.x1) / 2, boxCx = (box.x0 + box.x1) / 2;
+    const int cy = (drawn.y0 + drawn.y1) / 2, boxCy = (box.y0 + box.y1) / 2;
+    switch (c.h) {
+    case TextHAlign::Left: EXPECT_LE(drawn.x0 - box.x0, 6); break;
+    case TextHAlign::Center: EXPECT_NEAR(cx, boxCx, 3); break;
+    case TextHAlign::Right: EXPECT_LE(box.x1 - drawn.x1, 6); break;
+    }
+    // The font's ascent and descent leave some room above and below the ink.
+    switch (c.v) {
+    case TextVAlign::Top: EXPECT_LE(drawn.y0 - box.y0, 14); break;
+    case TextVAlign::Center: EXPECT_NEAR(cy, boxCy, 6); break;
+    case TextVAlign::Bottom: EXPECT_LE(box.y1 - drawn.y1, 14); break;
+    }
+    EXPECT_GE(drawn.x0, box.x0);
+    EXPECT_LE(drawn.x1, box.x1);
+    EXPECT_GE(drawn.y0, box.y0);
+    EXPECT_LE(drawn.y1, box.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, RenderAlign,
+                         ::testing::Values(AlignCase{TextHAlign::Left, TextVAlign::Top},
+                                           AlignCase{TextHAlign::Center, TextVAlign::Top},
+                                           AlignCase{TextHAlign::Right, TextVAlign::Top},
+                                           AlignCase{TextHAlign::Left, TextVAlign::Center},
+                                           AlignCase{TextHAlign::Center, TextVAlign::Center},
+                                           AlignCase{TextHAlign::Right, TextVAlign::Center},
+                                           AlignCase{TextHAlign::Left, TextVAlign::Bottom},
+                                           AlignCase{TextHAlign::Center, TextVAlign::Bottom},
+                                           AlignCase{TextHAlign::Right, TextVAlign::Bottom}));
+
+TEST_F(Render, TextColourAndOpacityReachTheInk)
+{
+    Label* l = Label::createWithTTF("IIIIIIII", "commonfont.ttf", 80);
+    l->setTextColor({255, 255, 0, 255});
+    l->setPosition(568, 320);
+    scene->addChild(l);
+    frame();
+    // The brightest ink is the colour itself.
+    Rgb brightest;
+    for (int y = 0; y < 640; ++y) {
+        for (int x = 0; x < 1136; ++x) {
+            const Rgb p = pixel(x, y);
+            if (p.r + p.g + p.b > brightest.r + brightest.g + brightest.b) brightest = p;
+        }
+    }
+    EXPECT_EQ(brightest, kYellow);
+    l->setOpacity(128);
+    frame();
+    int maxRed = 0;
+    for (int y = 0; y < 640; ++y) {
+        for (int x = 0; x < 1136; ++x) maxRed = std::max(maxRed, pixel(x, y).r);
+    }
+    EXPECT_NEAR(maxRed, 128, 2);
+}
+
+TEST_F(Render, TextIsRasterisedOncePerChangeAndDroppedWhenItsLabelIsGone)
+{
+    Label* l = Label::createWithTTF("Question", "commonfont.ttf", 40);
+    l->setPosition(568, 320);
+    scene->addChild(l);
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(ctx_->rasterCount(), 1u);
+    const PixelBox before = ink();
+    l->setString("Question number two");
+    frame();
+    EXPECT_EQ(ctx_->rasterCount(), 2u);
+    EXPECT_GT(ink().width(), before.width() * 3 / 2) << "the new text is not the one shown";
+    l->setOpacity(100);  // not a change of the text
+    frame();
+    EXPECT_EQ(ctx_->rasterCount(), 2u);
+
+    l->removeFromParent();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(ctx_->cachedLabelCount(), 0u) << "a removed label's text is still kept";
+}
+
+TEST_F(Render, OutlinedTextThatJustFitsItsBoxKeepsItsOutlineInside)
+{
+    // The box is exactly the measured text: the outline has to be made room for.
+    Label* l = Label::createWithTTF("Are you sure?", "commonfont.ttf", 43);
+    const Size measured = l->getContentSize();
+    l->setDimensions(measured.width, measured.height);
+    l->setOverflow(Overflow::Shrink);
+    l->setAlignment(TextHAlign::Center, TextVAlign::Center);
+    l->enableOutline({255, 255, 255, 255}, 6);
+    l->setPosition(568, 320);
+    scene->addChild(l);
+    frame();
+    EXPECT_EQ(l->layout().fontSize, 43);
+    const PixelBox box = onScreen(*l);
+    const PixelBox drawn = ink(10);
+    EXPECT_GE(drawn.x0, box.x0);
+    EXPECT_LE(drawn.x1, box.x1);
+    EXPECT_GE(drawn.y0, box.y0);
+    EXPECT_LE(drawn.y1, box.y1);
+}
+
+TEST_F(Render, TextIsRasterisedAtTheTargetsPixelScale)
+{
+    // Size 40 on a target of twice the pixels must look like size 80 on the
+    // design-sized one, not like size 40 magnified.
+    const auto crop = [this](const PixelBox& b) {
+        std::vector<int> grey;
+        for (int y = b.y0; y <= b.y1; ++y) {
+            for (int x = b.x0; x <= b.x1; ++x) grey.push_back(pixel(x, y).r);
+        }
+        return grey;
+    };
+    Label* big = Label::createWithTTF("Hello", "commonfont.ttf", 80);
+    big->setPosition(568, 320);
+    scene->addChild(big);
+    frame();
+    const PixelBox direct = ink(10);
+    const std::vector<int> want = crop(direct);
+    big->removeFromParent();
+
+    target(2272, 1280);
+    Label* small = Label::createWithTTF("Hello", "commonfont.ttf", 40);
+    small->setPosition(568, 320);
+    scene->addChild(small);
+    frame();
+    const PixelBox scaled = ink(10);
+    EXPECT_NEAR(scaled.width(), direct.width(), 3);
+    EXPECT_NEAR(scaled.height(), direct.height(), 3);
+    // The two rasters, best aligned, agree nearly everywhere.
+    long best = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            PixelBox b{scaled.x0 + dx, scaled.y0 + dy, scaled.x0 + dx + direct.width() - 1,
+                       scaled.y0 + dy + direct.height() - 1};
+            const std::vector<int> got = crop(b);
+            long off = 0;
+            for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) off += std::abs(got[i] - want[i]) > 64 ? 1 : 0;
+            if (best < 0 || off < best) best = off;
+        }
+    }
+    EXPECT_LT(best, static_cast<long>(want.size() / 50)) << "of " << want.size() << " pixels";
+}
+
+// ---------------------------------------------------------------------------
+// Missing art, particles, the fade
+
+TEST_F(Render, AMissingOrBrokenImageShowsThePlaceholderAndIsReportedOnce)
+{
+    {
+        std::FILE* f = std::fopen((dir_ + "/broken.png").c_str(), "wb");
+        std::fputs("not a picture", f);
+        std::fclose(f);
+    }
+    for (const char* name : {"nowhere.png", "broken.png"}) {
+        scene->removeAllChildren();
+        Sprite* s = Sprite::create(name);
+        s->setPosition(568, 320);
+        scene->addChild(s);
+        frame();
+        frame();
+        const PixelBox b = ink();
+        EXPECT_EQ(b.width(), 64) << name;
+        EXPECT_EQ(b.height(), 64) << name;
+        int magenta = 0, black = 0;
+        for (int y = b.y0 + 4; y < b.y1 - 4; ++y) {
+            for (int x = b.x0 + 4; x < b.x1 - 4; ++x) {
+                magenta += pixel(x, y) == kMagenta ? 1 : 0;
+                black += pixel(x, y) == kBlack ? 1 : 0;
+            }
+        }
+        EXPECT_GT(magenta, 1000) << name;
+        EXPECT_GT(black, 1000) << name;
+        EXPECT_EQ(pixel(b.x0, (b.y0 + b.y1) / 2), kWhite) << name << ": no border";
+        EXPECT_EQ(Assets::instance().reportedMissing().count(name), 1u) << name;
+    }
+}
+
+std::string particleFile(const std::string& texture, int blendDestination, double alpha)
+{
+    std::ostringstream o;
+    o << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+      << "<key>maxParticles</key><integer>1</integer>"
+      << "<key>particleLifespan</key><real>100</real>"
+      << "<key>emissionRate</key><real>100</real>"
+      << "<key>duration</key><real>-1</real>"
+      << "<key>speed</key><real>0</real>"
+      << "<key>startParticleSize</key><real>40</real>"
+      << "<key>finishParticleSize</key><real>-1</real>";
+    for (const char* when : {"start", "finish"}) {
+        o << "<key>" << when << "ColorRed</key><real>1</real>"
+          << "<key>" << when << "ColorGreen</key><real>0</real>"
+          << "<key>" << when << "ColorBlue</key><real>0</real>"
+          << "<key>" << when << "ColorAlpha</key><real>" << alpha << "</real>";
+    }
+    o << "<key>blendFuncSource</key><integer>770</integer>"
+      << "<key>blendFuncDestination</key><integer>" << blendDestination << "</integer>"
+      << "<key>textureFileName</key><string>" << texture << "</string></dict></plist>";
+    return o.str();
+}
+
+TEST_F(Render, ParticlesAreTintedAndBlendedAsTheirFileSays)
+{
+    solid("grey.png", 200, 200, {100, 100, 100});
+    solid("dot.png", 8, 8, kWhite);
+    struct Case {
+        const char* file;
+        int destination;  // 771: alpha blending, 1: additive
+        std::uint8_t nodeOpacity;
+        Rgb expected;
+    };
+    // Red at alpha 0.5 over grey 100: blended 0.5 red + 0.5 grey; added
+    // 0.5 red on top of the grey; the node's opacity halves the alpha again.
+    const Case cases[] = {
+        {"normal.plist", 771, 255, {178, 50, 50}},
+        {"additive.plist", 1, 255, {228, 100, 100}},
+        {"halfNormal.plist", 771, 128, {139, 75, 75}},
+    };
+    for (const Case& c : cases) {
+        std::FILE* f = std::fopen((dir_ + "/" + c.file).c_str(), "wb");
+        const std::string text = particleFile("dot.png", c.destination, 0.5);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+
+        scene->removeAllChildren();
+        Sprite* bg = Sprite::create("grey.png");
+        bg->setPosition(568, 320);
+        scene->addChild(bg);
+        ParticleSystem* p = ParticleSystem::create(c.file);
+        ASSERT_NE(p->emitter(), nullptr) << c.file;
+        p->setPosition(600, 300);
+        p->setOpacity(c.nodeOpacity);
+        scene->addChild(p);
+        advance(1.0 / 60);
+        frame();
+        const Rgb got = at({600, 300});
+        EXPECT_NEAR(got.r, c.expected.r, 3) << c.file;
+        EXPECT_NEAR(got.g, c.expected.g, 3) << c.file;
+        // A 40-unit square around the emitter, nothing beyond.
+        EXPECT_EQ(at({600 + 25, 300}), (Rgb{100, 100, 100})) << c.file;
+        EXPECT_NE(at({600 + 15, 300 + 15}), (Rgb{100, 100, 100})) << c.file;
+    }
+}
+
+TEST_F(Render, TheFadeBetweenScenesCoversThemWithBlack)
+{
+    solid("w.png", 1136, 640, kWhite);
+    Sprite* a = Sprite::create("w.png");
+    a->setPosition(568, 320);
+    scene->addChild(a);
+    Scene* next = Scene::create();
+    Sprite* b = Sprite::create("w.png");
+    b->setPosition(568, 320);
+    next->addChild(b);
+    Director::instance().replaceScene(next, 1.0f);
+    const double steps[] = {0.25, 0.25, 0.25, 0.25};
+    const int expected[] = {128, 0, 128, 255};
+    for (int i = 0; i < 4; ++i) {
+        advance(steps[i]);
+        frame();
+        EXPECT_NEAR(at({100, 100}).r, expected[i], 3) << "after " << (i + 1) * 0.25 << " s";
+    }
+}
+
+}  // namespace
