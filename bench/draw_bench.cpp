@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -41,6 +42,10 @@ struct Quad {
     SDL_Texture* texture;
     SDL_Vertex v[4];
     SDL_BlendMode blend;
+    // Upright texel-for-pixel quads go as one blit, the fastest call SDL has for them.
+    bool upright;
+    SDL_FRect dst;
+    int flip;
 };
 
 // Records the frame's draw calls as ready quads for the bare loop: images
@@ -103,14 +108,25 @@ private:
         auto it = textures_.find(name);
         if (it != textures_.end()) return it->second;
         SDL_Texture* t = nullptr;
-        if (auto p = Assets::instance().find(name)) t = IMG_LoadTexture(r_, p->c_str());
+        // Decoded and converted to the same 32-bit format the engine uses,
+        // as any program would before drawing it every frame.
+        if (auto p = Assets::instance().find(name)) {
+            if (SDL_Surface* s = IMG_Load(p->c_str())) {
+                SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(s);
+                if (argb) {
+                    t = SDL_CreateTextureFromSurface(r_, argb);
+                    SDL_FreeSurface(argb);
+                }
+            }
+        }
         return textures_[name] = t;
     }
     void add(SDL_Texture* t, const Affine& world, const Rect& r, bool flipX, std::uint8_t opacity, SDL_BlendMode blend,
              SDL_Color tint = {255, 255, 255, 255})
     {
         if (t == nullptr) return;
-        Quad q{t, {}, blend};
+        Quad q{t, {}, blend, false, {}, 0};
         const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
         const float u0 = flipX ? 1.f : 0.f, u1 = flipX ? 0.f : 1.f;
         const SDL_FPoint uv[4] = {{u0, 1}, {u1, 1}, {u1, 0}, {u0, 0}};
@@ -119,6 +135,20 @@ private:
             q.v[i].position = SDL_FPoint{p.x, static_cast<float>(kH) - p.y};
             q.v[i].color = SDL_Color{tint.r, tint.g, tint.b, opacity};
             q.v[i].tex_coord = uv[i];
+        }
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        const float x0 = std::round(std::min(q.v[3].position.x, q.v[1].position.x));
+        const float x1 = std::round(std::max(q.v[3].position.x, q.v[1].position.x));
+        const float y0 = std::round(std::min(q.v[3].position.y, q.v[1].position.y));
+        const float y1 = std::round(std::max(q.v[3].position.y, q.v[1].position.y));
+        // Blitted when upright and texel for pixel, as the engine does (a
+        // scaled blit would sample more coarsely); triangles otherwise.
+        if (world.b == 0 && world.c == 0 && world.a != 0 && world.d != 0 && std::fabs(x1 - x0 - static_cast<float>(tw)) <= 0.5f &&
+            std::fabs(y1 - y0 - static_cast<float>(th)) <= 0.5f) {
+            q.upright = true;
+            q.dst = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+            q.flip = ((flipX != (world.a < 0)) ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0 ? SDL_FLIP_VERTICAL : 0);
         }
         quads.push_back(q);
     }
@@ -135,7 +165,13 @@ void drawBare(SDL_Renderer* r, const std::vector<Quad>& quads)
     SDL_RenderClear(r);
     for (const Quad& q : quads) {
         SDL_SetTextureBlendMode(q.texture, q.blend);
-        SDL_RenderGeometry(r, q.texture, q.v, 4, kIdx, 6);
+        if (q.upright) {
+            SDL_SetTextureColorMod(q.texture, q.v[0].color.r, q.v[0].color.g, q.v[0].color.b);
+            SDL_SetTextureAlphaMod(q.texture, q.v[0].color.a);
+            SDL_RenderCopyExF(r, q.texture, nullptr, &q.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(q.flip));
+        } else {
+            SDL_RenderGeometry(r, q.texture, q.v, 4, kIdx, 6);
+        }
     }
     SDL_RenderFlush(r);
 }

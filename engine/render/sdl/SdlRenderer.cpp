@@ -132,7 +132,13 @@ void SdlRenderer::appendQuad(const Tex& tex, const Affine& world, const Rect& r,
     const SDL_FPoint ex = toPixels(world.apply({r.maxX(), r.minY()}));
     const SDL_FPoint ey = toPixels(world.apply({r.minX(), r.maxY()}));
     const float lenX = std::hypot(ex.x - o.x, ex.y - o.y), lenY = std::hypot(ey.x - o.x, ey.y - o.y);
-    const int nx = std::clamp(static_cast<int>(std::ceil(std::max(lenX, static_cast<float>(tex.w)) / kCell)), 2, 64);
+    // Only a quad square to the screen can be taken for a blit; one turned
+    // at any other angle needs no second cell.
+    const bool square = (std::fabs(world.b) < 1e-4f && std::fabs(world.c) < 1e-4f) ||
+                        (std::fabs(world.a) < 1e-4f && std::fabs(world.d) < 1e-4f);
+    const int minCells = square ? 2 : 1;
+    const int nx =
+        std::clamp(static_cast<int>(std::ceil(std::max(lenX, static_cast<float>(tex.w)) / kCell)), minCells, 64);
     const int ny = std::clamp(static_cast<int>(std::ceil(std::max(lenY, static_cast<float>(tex.h)) / kCell)), 1, 64);
     const float pw = static_cast<float>(tex.w + 1), ph = static_cast<float>(tex.h + 1);
     const auto cut = [](int texels, int cells, int k) {
@@ -174,6 +180,32 @@ void SdlRenderer::appendQuad(const Tex& tex, const Affine& world, const Rect& r,
             indices_.push_back(upper ? v + 3 : v + 2);
         }
     }
+}
+
+bool SdlRenderer::blitUpright(const Tex& tex, const Affine& world, const Rect& r, bool flipX, SDL_Color color)
+{
+    if (!software_ || world.b != 0.0f || world.c != 0.0f || world.a == 0.0f || world.d == 0.0f) return false;
+    const SDL_FPoint p0 = toPixels(world.apply({r.minX(), r.maxY()}));
+    const SDL_FPoint p1 = toPixels(world.apply({r.maxX(), r.minY()}));
+    // Whole pixels, as the triangle path rounds its corners.
+    const float x0 = std::round(std::min(p0.x, p1.x)), x1 = std::round(std::max(p0.x, p1.x));
+    const float y0 = std::round(std::min(p0.y, p1.y)), y1 = std::round(std::max(p0.y, p1.y));
+    if (x1 <= x0 || y1 <= y0) return true;  // nothing to draw
+    // Only texel for pixel: a scaled blit would sample more coarsely than
+    // the triangles do.
+    if (std::fabs(x1 - x0 - static_cast<float>(tex.w)) > 0.5f || std::fabs(y1 - y0 - static_cast<float>(tex.h)) > 0.5f) {
+        return false;
+    }
+    const SDL_Rect src{0, 0, tex.w, tex.h};
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    const bool mirrorX = flipX != (world.a < 0.0f);
+    const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0.0f ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(tex.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(tex.texture, color.a);
+    SDL_RenderCopyExF(renderer_, tex.texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex.texture, 255);
+    return true;
 }
 
 void SdlRenderer::flush(const Tex& tex)
@@ -262,7 +294,10 @@ void SdlRenderer::drawImage(std::string_view image, const Affine& world, Size si
     const Tex& tex = texture(image);
     if (tex.texture == nullptr) return;
     SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
-    appendQuad(tex, world, Rect(0, 0, size.width, size.height), flipX, SDL_Color{255, 255, 255, opacity});
+    const Rect rect(0, 0, size.width, size.height);
+    const SDL_Color color{255, 255, 255, opacity};
+    if (blitUpright(tex, world, rect, flipX, color)) return;
+    appendQuad(tex, world, rect, flipX, color);
     flush(tex);
 }
 
@@ -373,7 +408,9 @@ void SdlRenderer::drawLabel(const Label& label, const Affine& world, std::uint8_
     const std::uint8_t alpha = mul(e.alpha, opacity);
     if (alpha == 0) return;
     for (const TextLine& line : e.lines) {
-        appendQuad(line.tex, world, line.rect, false, SDL_Color{255, 255, 255, alpha}, true);
+        const SDL_Color color{255, 255, 255, alpha};
+        if (blitUpright(line.tex, world, line.rect, false, color)) continue;
+        appendQuad(line.tex, world, line.rect, false, color, true);
         flush(line.tex);
     }
 }

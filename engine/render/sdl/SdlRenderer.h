@@ -97,6 +97,10 @@ private:
     void appendQuad(const Tex& tex, const Affine& world, const Rect& rect, bool flipX, SDL_Color color,
                     bool snap = false);
     void flush(const Tex& tex);
+    // The software target's fast path: an upright quad (no rotation or
+    // shear) as one scaled blit instead of triangles. False when the quad is
+    // not upright, or on a GPU renderer, where triangles are as fast.
+    bool blitUpright(const Tex& tex, const Affine& world, const Rect& rect, bool flipX, SDL_Color color);
 
     SDL_Renderer* renderer_;
     float sx_ = 1, sy_ = 1;
