@@ -36,7 +36,7 @@ constexpr int kScriptTouch = 90;
 
 const char* kUsage =
     "usage: quizzaro [--fullscreen] [--window WxH] [--assets DIR] [--settings FILE]\n"
-    "                [--script FILE] [--quiet]\n"
+    "                [--script FILE] [--java-missing LIST] [--quiet]\n"
     "       quizzaro --headless [...]   no window: a virtual clock, a script and a trace\n"
     "                                   (quizzaro --headless --help)\n"
     "       quizzaro --dump-questions   the question bank as JSON Lines\n"
@@ -49,6 +49,7 @@ const char* kUsage =
     "  --script FILE    a headless input script, played in real time over your own input;\n"
     "                   its dialog and video-closed lines answer dialogs and videos, and\n"
     "                   its screenshot lines save the window's frame\n"
+    "  --java-missing LIST  static Java methods the stand-in lacks, e.g. showAd,ShowRewardedVideo\n"
     "  --quiet          no debug log lines on standard error\n"
     "\n"
     "Mouse or touch to play; Escape is the back key.\n";
@@ -383,7 +384,9 @@ int Host::run()
     if (!open()) return 1;
     engine::setAudio(engine::MixerAudio::open());
 
-    auto java = std::make_unique<DesktopJava>(!options_.script.empty());
+    std::set<std::string, std::less<>> missing;
+    for (auto& m : splitList(options_.javaMissing)) missing.insert(m);
+    auto java = std::make_unique<DesktopJava>(!options_.script.empty(), std::move(missing));
     java_ = java.get();
     java_->setWindow(window_);
     SessionConfig cfg;
@@ -460,7 +463,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--version") o.version = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--quiet") o.quiet = true;
-        else if (a == "--window" || a == "--assets" || a == "--settings" || a == "--script") {
+        else if (a == "--window" || a == "--assets" || a == "--settings" || a == "--script" || a == "--java-missing") {
             if (i + 1 >= args.size()) return bad("option '" + a + "' needs a value");
             const std::string& v = args[++i];
             if (a == "--window") {
@@ -472,6 +475,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 o.assets = v;
             } else if (a == "--settings") {
                 o.settings = v;
+            } else if (a == "--java-missing") {
+                o.javaMissing = v;
             } else {
                 o.script = v;
             }

@@ -15,6 +15,7 @@ struct Options {
     std::string assets;              // empty: found next to the program
     std::string settings;            // empty: the user's default settings file
     std::string script;              // empty: none
+    std::string javaMissing;         // static Java methods to stand in as missing, "a,b"
     bool quiet = false;
     bool help = false;
     bool version = false;

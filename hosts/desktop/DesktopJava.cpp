@@ -12,7 +12,10 @@ namespace {
 constexpr double kVideoSeconds = 1.0;
 }  // namespace
 
-DesktopJava::DesktopJava(bool scripted) : StandInJava({}), scripted_(scripted) {}
+DesktopJava::DesktopJava(bool scripted, std::set<std::string, std::less<>> missing)
+    : StandInJava(std::move(missing)), scripted_(scripted)
+{
+}
 
 DesktopJava::~DesktopJava()
 {

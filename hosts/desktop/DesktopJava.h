@@ -21,7 +21,8 @@
 
 class DesktopJava final : public StandInJava {
 public:
-    explicit DesktopJava(bool scripted);
+    // `missing`: the static methods to stand in as absent (--java-missing).
+    explicit DesktopJava(bool scripted, std::set<std::string, std::less<>> missing = {});
     ~DesktopJava() override;
     DesktopJava(const DesktopJava&) = delete;
     DesktopJava& operator=(const DesktopJava&) = delete;

@@ -103,6 +103,19 @@ TEST(DesktopJava, DialogButtonsAndTheirResults)
     EXPECT_EQ(DesktopJava::dismissResult(buttons[0].buttonid), 0);
 }
 
+TEST(DesktopJava, MethodsNamedMissingAreNotFound)
+{
+    DesktopJava java(false, {"ShowRewardedVideo", "showAd"});
+    EXPECT_FALSE(java.callStaticVoid("com/quizzaro/game/AppActivity", "ShowRewardedVideo", "()V", {}));
+    EXPECT_FALSE(java.videoRequested) << "no video was asked for";
+    EXPECT_FALSE(java.callStaticVoid("com/quizzaro/game/AppActivity", "showAd", "()V", {}));
+    EXPECT_TRUE(java.callStaticVoid("com/quizzaro/game/AppActivity", "displayInterstitial", "()V", {}));
+    std::string error;
+    const auto o = desktop::parseOptions({"--java-missing", "showAd,hideAd"}, &error);
+    ASSERT_TRUE(o.has_value()) << error;
+    EXPECT_EQ(o->javaMissing, "showAd,hideAd");
+}
+
 TEST(DesktopJava, ARewardedVideoReportsClosedOneSecondLaterOnce)
 {
     int closed = 0;
