@@ -4,8 +4,10 @@
 // tempers all 624 outputs at once in loops the compiler vectorises, so that
 // the shuffles of the question bank stay cheap on a phone.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 class Mt19937 {
@@ -28,6 +30,19 @@ public:
     {
         if (next_ >= kN) refill();
         return out_[next_++];
+    }
+
+    // The next n outputs at once, exactly as n calls would give them.
+    void take(result_type* out, std::size_t n)
+    {
+        while (n > 0) {
+            if (next_ >= kN) refill();
+            const std::size_t count = std::min<std::size_t>(n, kN - next_);
+            std::memcpy(out, out_.data() + next_, count * sizeof(result_type));
+            next_ += static_cast<std::uint32_t>(count);
+            out += count;
+            n -= count;
+        }
     }
 
     static constexpr result_type min() { return 0; }

@@ -1,5 +1,6 @@
 #include "game/questions/Shuffle.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -25,16 +26,27 @@ void shufflePass(std::vector<int>& values)
     Mt19937& g = sharedShuffleGenerator();
     int* v = values.data();
     const auto last = static_cast<std::uint32_t>(n - 1);
-    // The draws first, into a buffer of their own: stores into the values
-    // could otherwise alias the generator's state and slow every draw.
+    // The generator's outputs are taken in blocks into a buffer of the
+    // pass's own, so that the loop neither calls into the generator per draw
+    // nor reloads its state after every swap (stores into the int values
+    // may alias its uint32_t words). The draws are the same, in the same
+    // order, as one call per draw would give: a block never holds more than
+    // the positions still to come need, so the generator is left exactly
+    // where the pass's last draw leaves it.
     constexpr std::uint32_t kBlock = 512;
-    std::uint32_t draws[kBlock];
-    for (std::uint32_t base = 0; base < last; base += kBlock) {
-        const std::uint32_t end = base + kBlock < last ? base + kBlock : last;
-        for (std::uint32_t k = base; k < end; ++k) draws[k - base] = uniformBelow(g, last - k + 1);
-        for (std::uint32_t k = base; k < end; ++k) {
-            const std::uint32_t j = draws[k - base];
-            if (j != 0) std::swap(v[k], v[k + j]);
+    std::uint32_t raw[kBlock];
+    std::uint32_t have = 0, used = 0;
+    std::uint32_t k = 0;
+    const auto next = [&]() {
+        if (used == have) {
+            have = std::min(kBlock, last - k);
+            g.take(raw, have);
+            used = 0;
         }
+        return raw[used++];
+    };
+    for (; k < last; ++k) {
+        const std::uint32_t j = uniformBelow(next, last - k + 1);
+        if (j != 0) std::swap(v[k], v[k + j]);
     }
 }

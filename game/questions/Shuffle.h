@@ -12,16 +12,17 @@ Mt19937& sharedShuffleGenerator();
 
 // A uniform draw from 0 .. bound-1 exactly as the standard library's
 // uniform_int_distribution makes it from a 32-bit generator (the
-// multiply-and-reject method), inlined for the hot shuffle loop. A test keeps
-// the two equal.
-inline std::uint32_t uniformBelow(Mt19937& g, std::uint32_t bound)
+// multiply-and-reject method), taking its raw numbers from `next`: inlined in
+// the hot shuffle loop. A test keeps the two equal.
+template <class Next>
+std::uint32_t uniformBelow(Next&& next, std::uint32_t bound)
 {
-    std::uint64_t product = std::uint64_t{g()} * bound;
+    std::uint64_t product = std::uint64_t{next()} * bound;
     auto low = static_cast<std::uint32_t>(product);
     if (low < bound) {
         const std::uint32_t threshold = (0u - bound) % bound;
         while (low < threshold) {
-            product = std::uint64_t{g()} * bound;
+            product = std::uint64_t{next()} * bound;
             low = static_cast<std::uint32_t>(product);
         }
     }

@@ -223,3 +223,27 @@ TEST(QuestionBank, PassCountRunsFrom11To101)
         EXPECT_EQ(firstPlayOrder(runHeadless(kToPlay, {"--until", "8", "--arc4random", r})), expected) << "r = " << r;
     }
 }
+
+TEST(Shuffle, PassesLeaveTheGeneratorWhereOneDrawPerCallWould)
+{
+    // The pass as written from its definition, on the standard generator
+    // and distribution, for lengths that need several blocks and 50:50-sized
+    // lists, with draws near the top of the range (rejections) included.
+    std::mt19937 reference;
+    sharedShuffleGenerator().seed(Mt19937::default_seed);
+    for (std::size_t n : {430u, 3u, 1500u, 2u, 430u, 700u}) {
+        std::vector<int> expected(n), got(n);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::iota(got.begin(), got.end(), 0);
+        for (int pass = 0; pass < 5; ++pass) {
+            for (std::size_t k = 0; k + 1 < n; ++k) {
+                std::uniform_int_distribution<std::size_t> d(0, n - 1 - k);
+                const std::size_t j = d(reference);
+                if (j != 0) std::swap(expected[k], expected[k + j]);
+            }
+            shufflePass(got);
+            ASSERT_EQ(got, expected) << "length " << n << ", pass " << pass;
+        }
+    }
+    EXPECT_EQ(sharedShuffleGenerator()(), reference()) << "the next draw after all passes";
+}
