@@ -108,7 +108,6 @@ private:
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::unordered_map<int, std::vector<RefPtr<TouchListener>>> claims_;
-    mutable std::vector<RefPtr<EventListener>> scratch_;
     bool enabled_ = true;
 };
 

@@ -32,7 +32,7 @@ public:
 // fully transparent subtrees, zero-scale nodes and content off the screen.
 void renderScene(Scene& scene, RenderContext& ctx, Size screen);
 
-// The node-to-parent transform of `node` applied after `parent`.
+// Whether content of the given size, placed by `world`, overlaps the screen.
 [[nodiscard]] bool onScreen(const Affine& world, Size content, Size screen);
 
 }  // namespace engine

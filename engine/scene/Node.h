@@ -98,8 +98,6 @@ public:
     // Drawing of the node's own content with its world transform.
     virtual void draw(RenderContext&, const Affine&, std::uint8_t) {}
 
-    // Used by the action manager.
-    std::vector<std::unique_ptr<Action>>& actionsStorage() { return actions_; }
     // Set by the event dispatcher once a listener is bound to this node, so
     // that clean-up of the many nodes without one costs nothing.
     void markListened() { listened_ = true; }

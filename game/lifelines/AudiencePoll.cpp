@@ -3,9 +3,7 @@
 #include "engine/actions/Action.h"
 #include "engine/platform/System.h"
 #include "engine/scene/Label.h"
-#include "game/frame/Helpers.h"
 #include "game/lifelines/ClosePopup.h"
-#include "game/play/Playarea.h"
 
 using namespace engine;
 

@@ -2,9 +2,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/scene/Label.h"
-#include "game/frame/Helpers.h"
 #include "game/lifelines/ClosePopup.h"
-#include "game/play/Playarea.h"
 
 using namespace engine;
 
