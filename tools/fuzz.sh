@@ -6,6 +6,7 @@
 #
 #   tools/fuzz.sh            20 s a target, as in CI
 #   tools/fuzz.sh 600        10 minutes a target
+#   tools/fuzz.sh 600 particles    one target (or several) only
 #
 # A run's findings land in build/fuzz/runs/<target>/findings/ (cleared by the
 # next run); a crashing input belongs in tests/fuzz/corpus/<name>/ as a
@@ -21,7 +22,15 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUIZZARO_FUZZ=ON -D
   -DQUIZZARO_BENCH=OFF -DQUIZZARO_JNI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 targets=()
-for src in "$root"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
+shift || true
+if (($#)); then
+  for name in "$@"; do
+    [ -f "$root/tests/fuzz/${name}_fuzz.cpp" ] || { echo "no fuzz target '$name'" >&2; exit 2; }
+    targets+=("${name}_fuzz")
+  done
+else
+  for src in "$root"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
+fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 work="$build/runs"

@@ -30,12 +30,47 @@ void Assets::clearCaches()
 }
 
 namespace {
-bool plainName(std::string_view name)
+
+constexpr std::size_t kMaxName = 255;
+
+std::string quoted(std::string_view s)
 {
-    return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
-           name != "." && name != "..";
+    constexpr std::size_t kShown = 40;
+    std::string out = "'";
+    for (std::size_t i = 0; i < s.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+    }
+    if (s.size() > kShown) out += "...";
+    out += "'";
+    return out;
 }
+
+bool plainName(std::string_view name) { return assetNameProblem(name).empty(); }
+
 }  // namespace
+
+std::string assetNameProblem(std::string_view name)
+{
+    if (name.empty()) return "is empty";
+    if (name.size() > kMaxName) return "is too long";
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return "contains a control character";
+        if (c == '\\' || c == ':') return quoted(name) + " is a path, not a file name";
+    }
+    if (name.front() == '/') return quoted(name) + " is a path, not a file name";
+    if (name.find("..") != std::string_view::npos) return quoted(name) + " contains '..'";
+    // Each part between slashes is a real name: no "a//b", "./a" or "a/".
+    for (std::size_t start = 0;;) {
+        const std::size_t end = name.find('/', start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
+        if (part.empty() || part == ".") return quoted(name) + " has an empty or '.' folder part";
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return {};
+}
 
 std::optional<std::filesystem::path> Assets::find(std::string_view name) const
 {
@@ -48,17 +83,22 @@ std::optional<std::filesystem::path> Assets::find(std::string_view name) const
     return std::nullopt;
 }
 
-void Assets::reportOnce(std::string_view name, std::string_view problem)
+void Assets::reportOnce(std::string_view name, std::string_view problem, bool searched)
 {
     if (!missing_.insert(std::string(name)).second) return;
-    std::string searched;
-    for (const auto& f : folders_) {
-        if (!searched.empty()) searched += ", ";
-        searched += f.string();
+    if (!searched) {
+        std::fprintf(stderr, "quizzaro: asset \"%.*s\" %.*s\n", static_cast<int>(name.size()), name.data(),
+                     static_cast<int>(problem.size()), problem.data());
+        return;
     }
-    if (searched.empty()) searched = "no asset folder";
+    std::string folders;
+    for (const auto& f : folders_) {
+        if (!folders.empty()) folders += ", ";
+        folders += f.string();
+    }
+    if (folders.empty()) folders = "no asset folder";
     std::fprintf(stderr, "quizzaro: asset \"%.*s\" %.*s (searched: %s)\n", static_cast<int>(name.size()), name.data(),
-                 static_cast<int>(problem.size()), problem.data(), searched.c_str());
+                 static_cast<int>(problem.size()), problem.data(), folders.c_str());
 }
 
 std::optional<std::filesystem::path> Assets::resolve(std::string_view name)
@@ -67,7 +107,7 @@ std::optional<std::filesystem::path> Assets::resolve(std::string_view name)
     std::string key(name);
     if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
     auto p = find(name);
-    if (!p) reportOnce(name, plainName(name) ? "is missing" : "is not a plain file name");
+    if (!p) reportOnce(name, plainName(name) ? "is missing" : "is not a name inside the asset folder");
     resolved_.emplace(std::move(key), p);
     return p;
 }

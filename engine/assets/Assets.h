@@ -14,6 +14,12 @@
 
 namespace engine {
 
+// Why `name` cannot name a file inside the asset folders, or empty when it
+// can: a file name, or folders and a file name joined by '/'
+// ("particles/spark.png"). Absolute paths, "..", drives, backslashes, empty
+// or "." parts and control characters are refused.
+std::string assetNameProblem(std::string_view name);
+
 class Assets {
 public:
     static Assets& instance();
@@ -22,7 +28,7 @@ public:
     [[nodiscard]] const std::vector<std::filesystem::path>& searchPaths() const { return folders_; }
 
     // The file's path, or nothing (reported on standard error the first time).
-    // Names are plain file names: anything with a folder part is refused.
+    // Names are those assetNameProblem accepts; any other is refused.
     std::optional<std::filesystem::path> resolve(std::string_view name);
     // The same without a report.
     [[nodiscard]] std::optional<std::filesystem::path> find(std::string_view name) const;
@@ -34,7 +40,9 @@ public:
 
     // Names reported missing so far (tests, and the once-only rule).
     [[nodiscard]] const std::unordered_set<std::string>& reportedMissing() const { return missing_; }
-    void reportOnce(std::string_view name, std::string_view problem);
+    // Reports a problem with the asset `name`, the first time only;
+    // `searched` adds the asset folders to the message.
+    void reportOnce(std::string_view name, std::string_view problem, bool searched = true);
     void clearCaches();
 
 private:

@@ -2,6 +2,8 @@
 
 #include <tinyxml2.h>
 
+#include "engine/assets/Assets.h"
+
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -21,7 +23,9 @@ constexpr double kMaxEmissionRate = 1e5;
 constexpr int kMaxParticles = 10000;
 // Editors may embed the image in the file, so allow a generous size.
 constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
-constexpr std::size_t kMaxTextureName = 255;
+// Colours written as floats by the editors land a rounding step outside
+// 0..1 (1.0000001); that much is clamped, more is a mistake.
+constexpr double kRoundingSlack = 1e-5;
 
 struct FloatKey {
     const char* name;
@@ -85,6 +89,7 @@ constexpr std::size_t kFloatKeyCount = sizeof(kFloatKeys) / sizeof(kFloatKeys[0]
 enum class IntKey { MaxParticles, EmitterType, BlendSource, BlendDestination, Count };
 const char* const kIntKeyNames[] = {"maxParticles", "emitterType", "blendFuncSource", "blendFuncDestination"};
 constexpr const char* kTextureKey = "textureFileName";
+constexpr const char* kImageDataKey = kTextureImageDataKey;
 
 // The blend factors GL knows: ZERO, ONE, the colour/alpha factors 0x300..0x308
 // and the constant-colour ones 0x8001..0x8004.
@@ -169,20 +174,6 @@ std::string formatNumber(double v)
     return ec == std::errc() ? std::string(buf, end) : std::string("?");
 }
 
-// Why a texture name is refused, or empty when it is a plain file name.
-std::string textureProblem(std::string_view name)
-{
-    if (name.empty()) return "is empty";
-    if (name.size() > kMaxTextureName) return "is too long";
-    for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) return "contains a control character";
-        if (c == '/' || c == '\\' || c == ':') return inQuotes(name) + " is a path, not a file name";
-    }
-    if (name.find("..") != std::string_view::npos) return inQuotes(name) + " contains '..'";
-    return {};
-}
-
 // "mismatched element (XMLElement name=dict)" from tinyxml2's error name and text.
 std::string xmlProblem(const tinyxml2::XMLDocument& doc)
 {
@@ -204,6 +195,8 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view xml, std::str
         return std::nullopt;
     };
 
+    if (xml.substr(0, 6) == "bplist")
+        return fail("a binary property list (\"bplist00\"), which is not read: save the file as XML");
     if (xml.find('\0') != std::string_view::npos) return fail("not XML: the file contains a NUL byte");
     tinyxml2::XMLDocument doc;
     if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
@@ -221,7 +214,7 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view xml, std::str
     bool seenInt[static_cast<int>(IntKey::Count)] = {};
     double intValue[static_cast<int>(IntKey::Count)] = {};
     int intLine[static_cast<int>(IntKey::Count)] = {};
-    bool seenTexture = false;
+    bool seenTexture = false, seenImageData = false;
 
     for (const tinyxml2::XMLElement* keyElem = dict->FirstChildElement(); keyElem;) {
         if (std::strcmp(keyElem->Name(), "key") != 0)
@@ -244,10 +237,13 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view xml, std::str
             seenFloat[i] = true;
             const std::optional<double> v = numberOf(value, why);
             if (!v) return fail(where(k.name, value) + ": " + why);
-            if (*v < k.min || *v > k.max)
-                return fail(where(k.name, value) + ": " + formatNumber(*v) + " is not between " +
+            double x = *v;
+            if (k.min == 0 && k.max == 1 && x >= -kRoundingSlack && x <= 1 + kRoundingSlack)
+                x = std::clamp(x, 0.0, 1.0);
+            if (x < k.min || x > k.max)
+                return fail(where(k.name, value) + ": " + formatNumber(x) + " is not between " +
                             formatNumber(k.min) + " and " + formatNumber(k.max));
-            cfg.*k.member = static_cast<float>(*v);
+            cfg.*k.member = static_cast<float>(x);
         }
         for (int i = 0; i < static_cast<int>(IntKey::Count) && !known; ++i) {
             if (key != kIntKeyNames[i]) continue;
@@ -266,10 +262,29 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view xml, std::str
                 return fail(where(kTextureKey, value) + ": expected <string>, found <" + value->Name() + ">");
             const char* text = value->GetText();
             cfg.textureFile = text ? text : "";
-            const std::string problem = textureProblem(cfg.textureFile);
-            if (!problem.empty()) return fail(where(kTextureKey, value) + ": the texture name " + problem);
+            // Empty: the image is embedded, or there is none (the placeholder shows).
+            if (!cfg.textureFile.empty()) {
+                const std::string problem = assetNameProblem(cfg.textureFile);
+                if (!problem.empty()) return fail(where(kTextureKey, value) + ": the texture name " + problem);
+            }
         }
-        // Anything else (embedded image data, editor settings) is not ours.
+        if (!known && key == kImageDataKey) {
+            if (seenImageData) return fail(where(kImageDataKey, value) + " appears twice");
+            seenImageData = true;
+            if (std::strcmp(value->Name(), "string") != 0 && std::strcmp(value->Name(), "data") != 0)
+                return fail(where(kImageDataKey, value) + ": expected <string> or <data>, found <" + value->Name() + ">");
+            if (value->FirstChildElement())
+                return fail(where(kImageDataKey, value) + ": <" + value->FirstChildElement()->Name() +
+                            "> inside the image data");
+            const char* text = value->GetText();
+            // Checked and decoded when first drawn: a damaged image costs the
+            // effect its image, not the whole effect.
+            if (text && !trim(text).empty()) {
+                cfg.textureImageData = std::make_shared<const std::string>(text);
+                cfg.textureImageDataLine = value->GetLineNum();
+            }
+        }
+        // Anything else (editor settings) is not ours.
     }
 
     const auto intSeen = [&](IntKey k) { return seenInt[static_cast<int>(k)]; };
@@ -302,8 +317,6 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view xml, std::str
         (k == IntKey::BlendSource ? cfg.blendFuncSource : cfg.blendFuncDestination) = static_cast<int>(v);
     }
     cfg.blend = blendFor(cfg.blendFuncSource, cfg.blendFuncDestination);
-
-    if (!seenTexture) return fail("key 'textureFileName' is missing");
 
     // Without a rate, keep the pool full: one particle per slot per lifespan.
     bool rateGiven = false;

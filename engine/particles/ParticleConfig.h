@@ -4,13 +4,17 @@
 // checks every value it takes, so that the simulation can trust the config.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
-// How the renderer blends particles onto what is below them.
+// How the renderer blends particles onto what is below them. A source
+// factor of one means a premultiplied source: the image premultiplied by
+// its alpha at load and the particle colour by its own, so that 1, 771 and
+// 1, 1 give the same pixels as 770, 771 and 770, 1 on a straight image.
 enum class ParticleBlend {
     Normal,         // source alpha, one minus source alpha (770, 771)
     Additive,       // source alpha (or one), one (770, 1 or 1, 1)
@@ -70,9 +74,18 @@ struct ParticleConfig {
     int blendFuncDestination = 771;
     ParticleBlend blend = ParticleBlend::Normal;
 
-    // The particle image: a plain file name in the asset folders.
+    // The particle image: a name inside the asset folders ("spark.png",
+    // "particles/spark.png"); may be empty when the image is embedded.
     std::string textureFile;
+    // The image embedded in the file: its base64 text as written (null when
+    // the key is absent or blank), shared by every emitter of the file, and
+    // the line of its value for messages. Decoded only when drawn.
+    std::shared_ptr<const std::string> textureImageData;
+    int textureImageDataLine = 0;
 };
+
+// The key of the embedded image, for messages about it.
+inline constexpr const char* kTextureImageDataKey = "textureImageData";
 
 // The config, or nullopt with a message in *error naming what is wrong (the
 // key, or the XML error and its line) when the bytes are not a valid particle file.

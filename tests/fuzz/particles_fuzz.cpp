@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the particle file reader and, when they are
-// accepted, runs the emitter for five seconds of frames, checking that what
-// the renderer would read stays sane.
+// accepted, decodes the embedded image if there is one and runs the emitter
+// for five seconds of frames, checking that what the renderer would read
+// stays sane. Bytes that start like gzip, zlib, PNG or TIFF data also go
+// straight to the inflater and the image decoders, which base64 would
+// otherwise keep out of the mutator's reach.
 
 #include <cmath>
 #include <cstddef>
@@ -8,7 +11,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/EmbeddedImage.h"
 #include "engine/particles/ParticleConfig.h"
 #include "engine/particles/ParticleEmitter.h"
 
@@ -21,6 +27,29 @@ void check(bool ok)
     if (!ok) std::abort();
 }
 
+// Smaller than the game's caps, so that a bomb fits in the target's inputs.
+const engine::ImageLimits kLimits{1u << 20, 1024};
+
+void checkImage(bool decoded, const engine::DecodedImage& image, const std::string& error)
+{
+    if (!decoded) {
+        check(!error.empty());
+        return;
+    }
+    check(image.width >= 1 && image.width <= kLimits.maxSide && image.height >= 1 && image.height <= kLimits.maxSide);
+    check(image.pixels.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+}
+
+bool startsLikeImageData(const std::uint8_t* d, std::size_t n)
+{
+    if (n < 4) return false;
+    const bool gzip = d[0] == 0x1f && d[1] == 0x8b;
+    const bool zlib = (d[0] & 0x0f) == 8 && ((d[0] << 8) | d[1]) % 31 == 0;
+    const bool png = d[0] == 0x89 && d[1] == 'P';
+    const bool tiff = (d[0] == 'I' && d[1] == 'I') || (d[0] == 'M' && d[1] == 'M');
+    return gzip || zlib || png || tiff;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -30,11 +59,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto config = engine::parseParticleConfig(xml, &error);
     if (!config) {
         check(!error.empty());  // every refusal says why
+        if (startsLikeImageData(data, size)) {
+            std::vector<unsigned char> bytes(data, data + size);
+            std::string why;
+            engine::DecodedImage image;
+            const bool decoded = engine::inflateIfCompressed(bytes, kLimits.maxBytes, &why) &&
+                                 engine::decodeImage(bytes, kLimits, image, &why);
+            checkImage(decoded, image, why);
+        }
         return 0;
     }
     check(config->maxParticles >= 1 && config->maxParticles <= 10000);
-    check(!config->textureFile.empty() && config->textureFile.find('/') == std::string::npos &&
-          config->textureFile.find("..") == std::string::npos);
+    // A texture name stays inside the asset folder.
+    const std::string& name = config->textureFile;
+    check(name.empty() || engine::assetNameProblem(name).empty());
+    check(name.find("..") == std::string::npos && name.find('\\') == std::string::npos &&
+          (name.empty() || name.front() != '/'));
+    if (config->textureImageData) {
+        engine::DecodedImage image;
+        std::string why;
+        checkImage(engine::decodeEmbeddedImage(*config->textureImageData, kLimits, image, &why), image, why);
+    }
 
     std::uint32_t seed = 2166136261u;
     for (std::size_t i = 0; i < size; i += 7) seed = (seed ^ data[i]) * 16777619u;

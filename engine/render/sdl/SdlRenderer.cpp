@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/EmbeddedImage.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
 #include "engine/particles/ParticleEmitter.h"
@@ -31,16 +32,16 @@ std::uint8_t mul(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer),
-      premultiplied_(SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD))
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer)
 {
     vertices_.reserve(4 * 512);
     indices_.reserve(6 * 512);
     SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        maxTextureSide_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : 1 << 30,
+                                   info.max_texture_height > 0 ? info.max_texture_height : 1 << 30);
+    }
 }
 
 SdlRenderer::~SdlRenderer() { clearCaches(); }
@@ -51,6 +52,7 @@ void SdlRenderer::clearCaches()
         if (t.texture) SDL_DestroyTexture(t.texture);
     }
     textures_.clear();
+    particleImages_.clear();
     for (auto& [label, e] : labels_) releaseLines(e);
     labels_.clear();
     if (placeholder_.texture) SDL_DestroyTexture(placeholder_.texture);
@@ -289,6 +291,55 @@ const SdlRenderer::Tex& SdlRenderer::texture(std::string_view file)
     return it->second.texture ? it->second : placeholder();
 }
 
+const SdlRenderer::Tex& SdlRenderer::particleTexture(const ParticleSystem& system, const ParticleConfig& config)
+{
+    auto it = particleImages_.find(system.getFile());
+    if (it == particleImages_.end()) {
+        // The named file when there is one, else the embedded image; a
+        // missing named file with nothing embedded is reported by texture().
+        const std::string& name = config.textureFile;
+        std::string key;
+        if (!name.empty() && (!config.textureImageData || Assets::instance().find(name))) {
+            key = name;
+        } else {
+            // Never a file name: those have no control characters.
+            key = "\x01" + system.getFile();
+            if (!textures_.contains(key)) textures_.emplace(key, embeddedTexture(system.getFile(), config));
+        }
+        it = particleImages_.emplace(system.getFile(), std::move(key)).first;
+    }
+    return texture(it->second);
+}
+
+SdlRenderer::Tex SdlRenderer::embeddedTexture(const std::string& particleFile, const ParticleConfig& config)
+{
+    Tex t;
+    std::string problem;
+    if (!config.textureImageData) {
+        problem = "has no image: its 'textureFileName' is empty and it embeds no '" +
+                  std::string(kTextureImageDataKey) + "'";
+    } else {
+        ImageLimits limits;
+        limits.maxSide = std::min(limits.maxSide, maxTextureSide_ - (software_ ? 1 : 0));
+        DecodedImage image;
+        std::string error;
+        if (decodeEmbeddedImage(*config.textureImageData, limits, image, &error)) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
+                                                                image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+            if (s != nullptr) {
+                t = makeTexture(s, SDL_ScaleModeLinear);
+                SDL_FreeSurface(s);
+            }
+            if (t.texture == nullptr) error = std::string("the image cannot be made a texture: ") + SDL_GetError();
+        }
+        if (t.texture == nullptr)
+            problem = "key '" + std::string(kTextureImageDataKey) + "' (line " +
+                      std::to_string(config.textureImageDataLine) + "): " + error;
+    }
+    if (!problem.empty()) Assets::instance().reportOnce(particleFile, problem, false);
+    return t;
+}
+
 void SdlRenderer::drawImage(std::string_view image, const Affine& world, Size size, bool flipX, std::uint8_t opacity)
 {
     const Tex& tex = texture(image);
@@ -431,21 +482,15 @@ void SdlRenderer::drawParticles(const ParticleSystem& system, const Affine& worl
     const auto particles = emitter->particles();
     if (particles.empty()) return;
     const ParticleConfig& config = emitter->config();
-    const Tex& tex = texture(config.textureFile);
+    const Tex& tex = particleTexture(system, config);
     if (tex.texture == nullptr) return;
 
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    if (config.blend == ParticleBlend::Additive) mode = SDL_BLENDMODE_ADD;
-    else if (config.blend == ParticleBlend::Premultiplied) mode = premultiplied_;
-    if (SDL_SetTextureBlendMode(tex.texture, mode) != 0) {
-        // The software renderer has no custom blend modes: the nearest it has.
-        if (!premultipliedWarned_) {
-            log("renderer: the blending of %s is not supported here, drawing it with alpha blending",
-                system.getFile().c_str());
-            premultipliedWarned_ = true;
-        }
-        SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
-    }
+    // Textures hold straight colour. A premultiplied source (1, 771 or 1, 1)
+    // is the image times its alpha, tinted by the particle colour times its
+    // alpha: c·a·r·α, exactly what the straight modes make of c·r at alpha
+    // a·α. So every mode is one of SDL's own two, on every renderer alike.
+    const SDL_BlendMode mode = config.blend == ParticleBlend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(tex.texture, mode);
 
     constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
     for (const Particle& p : particles) {

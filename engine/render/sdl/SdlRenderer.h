@@ -20,6 +20,7 @@
 namespace engine {
 
 class Director;
+struct ParticleConfig;
 
 class SdlRenderer final : public RenderContext {
 public:
@@ -85,6 +86,10 @@ private:
     };
 
     const Tex& texture(std::string_view file);
+    // The image a particle file draws with: its named file, or its embedded
+    // image (decoded once per particle file), or the placeholder.
+    const Tex& particleTexture(const ParticleSystem& system, const ParticleConfig& config);
+    Tex embeddedTexture(const std::string& particleFile, const ParticleConfig& config);
     const Tex& placeholder();
     Tex makeTexture(SDL_Surface* surface, SDL_ScaleMode mode);
     TextEntry& text(const Label& label);
@@ -108,15 +113,16 @@ private:
     std::uint64_t frame_ = 0;
     std::uint64_t rasterCount_ = 0;
     std::unordered_map<std::string, Tex, StringHash, std::equal_to<>> textures_;
+    // Particle file to the key of its image in textures_.
+    std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> particleImages_;
     // Keyed by address only: the entry never reads the label, and a new label
     // at a reused address has a revision never seen before.
     std::unordered_map<const Label*, TextEntry> labels_;
     Tex placeholder_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    SDL_BlendMode premultiplied_;
     bool software_ = false;
-    bool premultipliedWarned_ = false;
+    int maxTextureSide_ = 1 << 30;
 };
 
 }  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// An image carried inside another file as text: base64 (blanks and line
+// breaks allowed), of gzip or zlib data or of the bare image, which is a PNG
+// or a TIFF. Particle editors embed their particle image this way.
+//
+// Everything here reads outside bytes, so every step is bounded: the
+// inflated size, the pixel size, and what the decoders may allocate.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct ImageLimits {
+    std::size_t maxBytes = 8u << 20;  // the image file after inflating
+    int maxSide = 4096;               // pixels, either side
+};
+
+// Straight (not premultiplied) alpha, one 0xAARRGGBB word per pixel, rows top down.
+struct DecodedImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// The bytes of base64 text, or empty with *error set.
+std::vector<unsigned char> decodeBase64(std::string_view text, std::string* error);
+
+// Gzip or zlib data inflated; any other bytes as they are. Refuses data
+// that would inflate beyond `maxBytes`.
+bool inflateIfCompressed(std::vector<unsigned char>& bytes, std::size_t maxBytes, std::string* error);
+
+// A PNG or TIFF file's pixels; false with *error set when the bytes are
+// neither, are damaged, or exceed the limits.
+bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+                 std::string* error);
+
+// The three steps above: an embedded image's text to its pixels.
+bool decodeEmbeddedImage(std::string_view base64, const ImageLimits& limits, DecodedImage& out, std::string* error);
+
+}  // namespace engine
