@@ -278,9 +278,28 @@ TEST(ParticleConfig, MalformedFilesAreRejectedWithTheirProblem)
          {"'textureFileName'", "path"}},
         {"texture dots", plist(kMax + "<key>textureFileName</key><string>x..png</string>"),
          {"'textureFileName'", ".."}},
-        {"texture empty", plist(kMax + "<key>textureFileName</key><string></string>"),
-         {"'textureFileName'", "empty"}},
-        {"texture missing", plist(kMax), {"'textureFileName'", "missing"}},
+        {"texture in an empty folder", plist(kMax + "<key>textureFileName</key><string>a//x.png</string>"),
+         {"'textureFileName'", "a//x.png", "empty or '.' folder part"}},
+        {"texture in the dot folder", plist(kMax + "<key>textureFileName</key><string>./x.png</string>"),
+         {"'textureFileName'", "'.'"}},
+        {"texture is a folder", plist(kMax + "<key>textureFileName</key><string>particles/</string>"),
+         {"'textureFileName'", "folder part"}},
+        {"texture on a drive", plist(kMax + "<key>textureFileName</key><string>C:x.png</string>"),
+         {"'textureFileName'", "path"}},
+        {"texture in a folder up", plist(kMax + "<key>textureFileName</key><string>a/../../x.png</string>"),
+         {"'textureFileName'", "'..'"}},
+        {"colour a step too far", plist(kMax + kTexture + "<key>finishColorAlpha</key><real>1.001</real>"),
+         {"'finishColorAlpha'", "1.001 is not between 0 and 1"}},
+        {"colour below 0", plist(kMax + kTexture + "<key>startColorBlue</key><real>-0.01</real>"),
+         {"'startColorBlue'", "-0.01"}},
+        {"image data twice", plist(kMax + "<key>textureImageData</key><string>AAAA</string>\n"
+                                          "<key>textureImageData</key><string>AAAA</string>"),
+         {"'textureImageData' (line 6)", "twice"}},
+        {"image data not text", plist(kMax + "<key>textureImageData</key><integer>3</integer>"),
+         {"'textureImageData'", "<integer>"}},
+        {"image data with elements inside", plist(kMax + "<key>textureImageData</key><data><x/></data>"),
+         {"'textureImageData'", "<x>"}},
+        {"binary property list", std::string("bplist00\xd1\x01\x02", 11), {"binary property list", "XML"}},
         {"texture not a string", plist(kMax + "<key>textureFileName</key><integer>3</integer>"),
          {"'textureFileName'", "<string>"}},
         {"key twice", plist(kMax + kTexture + "<key>angle</key><real>1</real><key>angle</key><real>2</real>"),
@@ -293,6 +312,55 @@ TEST(ParticleConfig, MalformedFilesAreRejectedWithTheirProblem)
             EXPECT_NE(error.find(m), std::string::npos) << c.what << ": \"" << error << "\" lacks " << m;
         // Without a place for the message it is still refused, quietly.
         EXPECT_FALSE(parseParticleConfig(c.xml)) << c.what;
+    }
+}
+
+TEST(ParticleConfig, WhatTheEditorsWriteIsAccepted)
+{
+    // Colours a rounding step outside 0..1 are clamped; names may go into
+    // folders inside the asset folder; the image may be embedded instead of
+    // named, or be absent (the placeholder shows then).
+    const struct {
+        const char* what;
+        std::string entries;
+        float ParticleConfig::*member;
+        float value;
+        const char* texture;
+        bool embedded;
+    } cases[] = {
+        {"just above 1", kTexture + "<key>startColorRed</key><real>1.0000001192092896</real>",
+         &ParticleConfig::startColorRed, 1, "spark.png", false},
+        {"just below 0", kTexture + "<key>finishColorBlue</key><real>-2.9802322e-08</real>",
+         &ParticleConfig::finishColorBlue, 0, "spark.png", false},
+        {"variance just above 1", kTexture + "<key>startColorVarianceAlpha</key><real>1.000001</real>",
+         &ParticleConfig::startColorVarianceAlpha, 1, "spark.png", false},
+        {"inside 0..1 untouched", kTexture + "<key>startColorGreen</key><real>0.99999</real>",
+         &ParticleConfig::startColorGreen, 0.99999f, "spark.png", false},
+        {"a folder", "<key>textureFileName</key><string>particles/spark.png</string>", nullptr, 0,
+         "particles/spark.png", false},
+        {"two folders", "<key>textureFileName</key><string>a/b/c.png</string>", nullptr, 0, "a/b/c.png", false},
+        {"embedded, empty name",
+         "<key>textureFileName</key><string></string><key>textureImageData</key><string>\n  H4sI\n</string>",
+         nullptr, 0, "", true},
+        {"embedded as <data>, no name", "<key>textureImageData</key><data>H4sI</data>", nullptr, 0, "", true},
+        {"named and embedded", kTexture + "<key>textureImageData</key><string>H4sI</string>", nullptr, 0,
+         "spark.png", true},
+        {"blank image data is none", kTexture + "<key>textureImageData</key><string> \n </string>", nullptr, 0,
+         "spark.png", false},
+        {"neither", "", nullptr, 0, "", false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto cfg = parseParticleConfig(plist(kMax + c.entries), &error);
+        ASSERT_TRUE(cfg) << c.what << ": " << error;
+        if (c.member) {
+            EXPECT_FLOAT_EQ((*cfg).*c.member, c.value) << c.what;
+        }
+        EXPECT_EQ(cfg->textureFile, c.texture) << c.what;
+        EXPECT_EQ(cfg->textureImageData != nullptr, c.embedded) << c.what;
+        if (c.embedded) {
+            EXPECT_GT(cfg->textureImageDataLine, 0) << c.what;
+        }
     }
 }
 

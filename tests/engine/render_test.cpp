@@ -8,12 +8,17 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/EmbeddedImage.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
@@ -648,6 +653,204 @@ TEST_F(Render, ParticlesAreTintedAndBlendedAsTheirFileSays)
         // A 40-unit square around the emitter, nothing beyond.
         EXPECT_EQ(at({600 + 25, 300}), (Rgb{100, 100, 100})) << c.file;
         EXPECT_NE(at({600 + 15, 300 + 15}), (Rgb{100, 100, 100})) << c.file;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Particle images: named, embedded, both, neither; blend modes exactly
+
+std::string fixtureText(const std::string& name)
+{
+    std::ifstream in(std::string(QUIZZARO_TEST_DIR "/engine/data/particles/") + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One still particle of `size` units in the colour `rgba`, with the given
+// image keys (either may be absent: nullptr).
+std::string imageParticle(const char* name, const std::string* data, int source = 770, int destination = 771,
+                          int size = 40, std::array<const char*, 4> rgba = {"1", "1", "1", "1"})
+{
+    std::ostringstream o;
+    o << "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
+      << "<key>maxParticles</key><integer>1</integer>\n"
+      << "<key>particleLifespan</key><real>100</real>\n"
+      << "<key>emissionRate</key><real>100</real>\n"
+      << "<key>startParticleSize</key><real>" << size << "</real>\n"
+      << "<key>finishParticleSize</key><real>-1</real>\n";
+    for (const char* when : {"start", "finish"}) {
+        const char* const channels[4] = {"Red", "Green", "Blue", "Alpha"};
+        for (int i = 0; i < 4; ++i)
+            o << "<key>" << when << "Color" << channels[i] << "</key><real>" << rgba[static_cast<std::size_t>(i)]
+              << "</real>\n";
+    }
+    o << "<key>blendFuncSource</key><integer>" << source << "</integer>\n"
+      << "<key>blendFuncDestination</key><integer>" << destination << "</integer>\n";
+    if (name) o << "<key>textureFileName</key><string>" << name << "</string>\n";
+    if (data) o << "<key>textureImageData</key>\n<string>" << *data << "</string>\n";
+    o << "</dict></plist>\n";
+    return o.str();
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+TEST_F(Render, AParticleFileDrawsFromItsNamedFileOrItsEmbeddedImageOrThePlaceholder)
+{
+    namespace fs = std::filesystem;
+    const std::string fixtures = QUIZZARO_TEST_DIR "/engine/data/particles/";
+    fs::copy_file(fixtures + "file-red.png", dir_ + "/file-red.png");
+    fs::create_directories(dir_ + "/sub");
+    fs::copy_file(fixtures + "sub/file-white.png", dir_ + "/sub/file-white.png");
+    const std::string png = fixtureText("green-png-gzip.b64"), tiff = fixtureText("blue-tiff-gzip.b64");
+    const std::string bomb = fixtureText("bomb.b64"), cut = fixtureText("cut-gzip.b64"), junk = "not*base64";
+
+    const struct {
+        const char* file;
+        const char* name;      // textureFileName, nullptr: no such key
+        const std::string* data;  // textureImageData, nullptr: no such key
+        Rgb expected;          // kMagenta: the placeholder
+        const char* reported;  // the asset name reported, nullptr: nothing
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {"file.plist", "file-red.png", nullptr, kRed, nullptr, {}},
+        {"in-folder.plist", "sub/file-white.png", nullptr, kWhite, nullptr, {}},
+        {"embedded-png.plist", nullptr, &png, kGreen, nullptr, {}},
+        {"embedded-tiff.plist", "", &tiff, kBlue, nullptr, {}},
+        {"both.plist", "file-red.png", &tiff, kRed, nullptr, {}},
+        {"named-absent-embedded.plist", "gone.png", &png, kGreen, nullptr, {}},
+        {"neither.plist", "", nullptr, kMagenta, "neither.plist", {"no image", "'textureImageData'"}},
+        {"named-absent.plist", "absent.png", nullptr, kMagenta, "absent.png", {"is missing"}},
+        {"bomb.plist", nullptr, &bomb, kMagenta, "bomb.plist", {"key 'textureImageData' (line 19)", "8 MiB"}},
+        {"cut.plist", "", &cut, kMagenta, "cut.plist", {"'textureImageData'", "cut short"}},
+        {"junk.plist", "", &junk, kMagenta, "junk.plist", {"'textureImageData'", "not base64: '*'"}},
+    };
+    for (const auto& c : cases) {
+        writeText(dir_ + "/" + c.file, imageParticle(c.name, c.data));
+        scene->removeAllChildren();
+        // Two emitters of one file: one decoded image, one report.
+        for (float x : {400.0f, 700.0f}) {
+            ParticleSystem* p = ParticleSystem::create(c.file);
+            ASSERT_NE(p->emitter(), nullptr) << c.file;
+            p->setPosition(x, 300);
+            scene->addChild(p);
+        }
+        advance(1.0 / 60);
+        const std::size_t texturesBefore = ctx_->textureCount();
+        testing::internal::CaptureStderr();
+        frame();
+        const std::size_t texturesAfter = ctx_->textureCount();
+        frame();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ctx_->textureCount(), texturesAfter) << c.file;
+        EXPECT_LE(texturesAfter - texturesBefore, 1u) << c.file << ": decoded once for both emitters";
+        for (float x : {400.0f, 700.0f}) {
+            if (c.expected == kMagenta) {
+                int magenta = 0;
+                for (int dy = -15; dy <= 15; ++dy)
+                    for (int dx = -15; dx <= 15; ++dx) magenta += at({x + dx, 300.0f + dy}) == kMagenta ? 1 : 0;
+                EXPECT_GT(magenta, 200) << c.file << ": no placeholder at " << x;
+            } else {
+                EXPECT_EQ(at({x, 300}), c.expected) << c.file;
+            }
+        }
+        if (c.reported == nullptr) {
+            EXPECT_EQ(printed, "") << c.file;
+        } else {
+            EXPECT_EQ(Assets::instance().reportedMissing().count(c.reported), 1u) << c.file;
+            // One line, once.
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.file << ": " << printed;
+            EXPECT_NE(printed.find(std::string("\"") + c.reported + "\""), std::string::npos) << printed;
+            for (const std::string& m : c.mentions)
+                EXPECT_NE(printed.find(m), std::string::npos) << c.file << ": \"" << printed << "\" lacks " << m;
+        }
+    }
+}
+
+TEST_F(Render, AnExportedEffectDrawsFromItsEmbeddedImageAndPrintsNothing)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(QUIZZARO_TEST_DIR "/engine/data/particles/exported.plist", dir_ + "/exported.plist");
+    solid("grey.png", 200, 200, {100, 100, 100});
+    Sprite* bg = Sprite::create("grey.png");
+    bg->setPosition(568, 320);
+    scene->addChild(bg);
+    testing::internal::CaptureStderr();
+    ParticleSystem* p = ParticleSystem::create("exported.plist");
+    ASSERT_NE(p->emitter(), nullptr);
+    EXPECT_EQ(p->emitter()->config().blend, ParticleBlend::Premultiplied);
+    p->setPosition(600, 300);
+    scene->addChild(p);
+    advance(1.0 / 60);
+    frame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // The soft dot's opaque middle in orange (1, 0.5, 0); its corners, where
+    // the image is transparent (but white), leave the grey untouched.
+    const Rgb middle = at({600, 300});
+    EXPECT_NEAR(middle.r, 255, 12);
+    EXPECT_NEAR(middle.g, 128, 12);
+    EXPECT_NEAR(middle.b, 0, 12);
+    EXPECT_EQ(at({600 - 19, 300 + 19}), (Rgb{100, 100, 100}));
+}
+
+// The blend modes, pixel by pixel: a 32-texel soft white dot (white in its
+// transparent texels too) drawn texel for pixel over a grey ramp, tinted
+// (1, 0.5, 0.25) at alpha 0.75, against the result worked out here from the
+// decoded image: a premultiplied source (1, x) is the image and the colour
+// each times its alpha, a straight one (770, x) multiplies by alpha in the
+// blend, and both come to the same pixels.
+TEST_F(Render, EveryBlendModeDrawsExactlyWhatItsFactorsSay)
+{
+    const std::string glow = fixtureText("glow-png-gzip.b64");
+    DecodedImage dot;
+    std::string error;
+    ASSERT_TRUE(decodeEmbeddedImage(glow, {}, dot, &error)) << error;
+    ASSERT_EQ(dot.width, 32);
+    image("ramp.png", 64, 64, [](int x, int) { return Rgb{40 + 2 * x, 40 + 2 * x, 40 + 2 * x}; });
+
+    const struct {
+        int source, destination;
+        bool additive;
+    } modes[] = {{770, 771, false}, {770, 1, true}, {1, 771, false}, {1, 1, true}};
+    const double tint[3] = {1, 0.5, 0.25}, alpha = 0.75;
+    for (const auto& m : modes) {
+        const std::string file = "mode-" + std::to_string(m.source) + "-" + std::to_string(m.destination) + ".plist";
+        writeText(dir_ + "/" + file,
+                  imageParticle(nullptr, &glow, m.source, m.destination, 32, {"1", "0.5", "0.25", "0.75"}));
+
+        scene->removeAllChildren();
+        Sprite* bg = Sprite::create("ramp.png");
+        bg->setPosition(600, 300);
+        scene->addChild(bg);
+        ParticleSystem* p = ParticleSystem::create(file);
+        ASSERT_NE(p->emitter(), nullptr) << file;
+        p->setPosition(600, 300);
+        scene->addChild(p);
+        advance(1.0 / 60);
+        frame();
+
+        // The dot covers pixels 584..615 across and 324..355 down.
+        int worst = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const std::uint32_t t = dot.pixels[static_cast<std::size_t>(y * 32 + x)];
+                const double a = (t >> 24) / 255.0 * alpha;
+                const double texel[3] = {((t >> 16) & 0xff) / 255.0, ((t >> 8) & 0xff) / 255.0, (t & 0xff) / 255.0};
+                const double under = (40 + 2 * (x + 600 - 16 - 568)) / 255.0;
+                const Rgb got = pixel(584 + x, 324 + y);
+                const int channels[3] = {got.r, got.g, got.b};
+                for (int k = 0; k < 3; ++k) {
+                    const double source = texel[k] * tint[k] * a;
+                    const double want = m.additive ? std::min(1.0, source + under) : source + under * (1 - a);
+                    worst = std::max(worst, std::abs(channels[k] - static_cast<int>(std::lround(want * 255))));
+                }
+            }
+        }
+        EXPECT_LE(worst, 2) << file << ": off by up to " << worst << " of 255";
     }
 }
 

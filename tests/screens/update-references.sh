@@ -12,7 +12,7 @@ build="${1:-$root/build/screens}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZZARO_BENCH=OFF >/dev/null
 cmake --build "$build" --target quizzaro_tests quizzaro_app
 
-QUIZZARO_UPDATE_SCREENS=1 "$build/tests/quizzaro_tests" --gtest_filter='Game/Screens.*' --gtest_brief=1
+QUIZZARO_UPDATE_SCREENS=1 "$build/tests/quizzaro_tests" --gtest_filter='Game/Screens.*:Modes/BlendScreens.*' --gtest_brief=1
 
 mkdir -p "$root/docs/screenshots"
 for name in main_menu question audience_poll end_top_prize; do
