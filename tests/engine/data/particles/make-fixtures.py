@@ -163,6 +163,7 @@ def main():
         return (255, 255, 255, max(0, min(255, round(255 * (1 - d)))))
     glow_png = png(32, 32, glow)
     write(os.path.join(HERE, "glow-png-gzip.b64"), b64(gz(glow_png)))
+    write(os.path.join(HERE, "glow-tiff-gzip.b64"), b64(gz(tiff(32, 32, glow)), wrap=76))
 
     # An exported effect as a whole: nothing but an embedded TIFF, the
     # premultiplied blend mode, colours a rounding step above 1.
