@@ -2,8 +2,6 @@
 
 #include <tinyxml2.h>
 
-#include "engine/assets/Assets.h"
-
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+
+#include "engine/assets/Assets.h"
 
 namespace engine {
 

@@ -316,8 +316,7 @@ SdlRenderer::Tex SdlRenderer::embeddedTexture(const std::string& particleFile, c
     Tex t;
     std::string problem;
     if (!config.textureImageData) {
-        problem = "has no image: its 'textureFileName' is empty and it embeds no '" +
-                  std::string(kTextureImageDataKey) + "'";
+        problem = "has no image: neither a 'textureFileName' nor a '" + std::string(kTextureImageDataKey) + "'";
     } else {
         ImageLimits limits;
         limits.maxSide = std::min(limits.maxSide, maxTextureSide_ - (software_ ? 1 : 0));
