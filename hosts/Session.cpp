@@ -1,5 +1,6 @@
 #include "hosts/Session.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -16,16 +17,24 @@
 
 std::vector<std::string> defaultAssetFolders()
 {
-    std::vector<std::string> out;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto installed = exe.parent_path().parent_path() / "share" / "quizzaro";
-        if (std::filesystem::is_directory(installed, ec)) out.push_back(installed.string());
+    if (ec) return {};
+    const auto programDir = exe.parent_path();
+    // An installed program keeps its assets at a fixed place relative to
+    // itself, whatever the prefix or staging folder it was installed into.
+    const auto installed = (programDir / QUIZZARO_ASSETS_FROM_PROGRAM).lexically_normal();
+    if (std::filesystem::is_directory(installed, ec)) return {installed.string()};
+    // Only the program as built, in its build folder, plays from the source
+    // tree's assets; a copy anywhere else never reads the build machine's files.
+    if (std::filesystem::equivalent(programDir, QUIZZARO_BUILD_PROGRAM_DIR, ec)) return {QUIZZARO_SOURCE_ASSETS};
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        std::fprintf(stderr, "quizzaro: no asset folder at '%s'; the game goes on without images, sounds and fonts"
+                             " (--assets DIR names another)\n", installed.c_str());
     }
-    if (std::filesystem::is_directory(QUIZZARO_SOURCE_ASSETS, ec)) out.emplace_back(QUIZZARO_SOURCE_ASSETS);
-    if (std::filesystem::is_directory(QUIZZARO_INSTALL_ASSETS, ec)) out.emplace_back(QUIZZARO_INSTALL_ASSETS);
-    return out;
+    return {};
 }
 
 void startSession(const SessionConfig& config, std::unique_ptr<StandInJava> java)
