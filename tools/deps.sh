@@ -11,6 +11,7 @@ packages=(
   default-jdk-headless
   xvfb xauth
   clang libclang-rt-14-dev
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
