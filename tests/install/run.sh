@@ -123,14 +123,24 @@ else
     done
   }
   check "its dependencies come from the binaries" depends_on_its_libraries
-  changelog_matches() {
-    zcat "$work/deb/usr/share/doc/quizzaro/changelog.gz" | head -n 1 | grep -qF "quizzaro ($version)"
+  # A new version needs a changelog entry, a release in the metainfo and the
+  # manual page's header brought along.
+  versions_agree() {
+    local u="$work/deb" ok=0
+    "$u/usr/games/quizzaro" --version | grep -qxF "quizzaro $version" || { echo "--version differs"; ok=1; }
+    zcat "$u/usr/share/doc/quizzaro/changelog.gz" | head -n 1 | grep -qF "quizzaro ($version)" ||
+      { echo "the changelog's latest entry is not $version"; ok=1; }
+    zcat "$u/usr/share/man/man6/quizzaro.6.gz" | grep -m1 '^\.TH' | grep -qF "\"Quizzaro $version\"" ||
+      { echo "the manual page's header is not for $version"; ok=1; }
+    grep -m1 '<release ' "$u/usr/share/metainfo/com.quizzaro.game.metainfo.xml" | grep -qF "version=\"$version\"" ||
+      { echo "the metainfo's latest release is not $version"; ok=1; }
+    return $ok
   }
   unpacked="$work/deb"
   check "unpack with dpkg-deb -x" dpkg-deb -x "$deb" "$unpacked"
   check "the unpacked program plays" plays "$unpacked/usr/games/quizzaro" "$unpacked"
   check "the unpacked program reads only its own assets" reads_only_its_own_assets "$unpacked/usr/games/quizzaro" "$unpacked/usr/share/quizzaro"
-  check "the changelog names this version" changelog_matches
+  check "program, changelog, manual page and metainfo name version $version" versions_agree
   check "desktop-file-validate" desktop-file-validate "$unpacked/usr/share/applications/quizzaro.desktop"
   check "appstreamcli validate" appstreamcli validate --no-net "$unpacked/usr/share/metainfo/com.quizzaro.game.metainfo.xml"
   check "appstreamcli validate-tree" appstreamcli validate-tree --no-net "$unpacked"
