@@ -31,6 +31,8 @@ foreach(name quizzaro.6 changelog)
   list(APPEND compressed ${out}.gz)
 endforeach()
 add_custom_target(quizzaro_install_files ALL DEPENDS ${compressed})
+# Building just the program (tools/play.sh) is enough to install it.
+add_dependencies(quizzaro_app quizzaro_install_files)
 install(FILES ${PROJECT_BINARY_DIR}/install/quizzaro.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_BINARY_DIR}/install/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
