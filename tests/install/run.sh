@@ -6,9 +6,10 @@
 # each copy is started headless from outside the source tree and played from
 # launch into a game and to its end popup and home. It must find its library
 # and its assets in its own tree, and nowhere else: with an asset removed
-# from that tree, the game reports it missing. The package's menu entry,
-# metainfo and the package itself are checked with desktop-file-validate,
-# appstreamcli and lintian.
+# from that tree, the game reports it missing. The packaged program also
+# opens its window (under Xvfb) and keeps its settings under HOME. The
+# package's menu entry, metainfo and the package itself are checked with
+# desktop-file-validate, appstreamcli and lintian.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build/test}"
@@ -81,6 +82,19 @@ reads_only_its_own_assets() {
   }
 }
 
+# PROGRAM: in a window (under Xvfb), the installed game keeps its settings
+# in ~/.local/share/quizzaro/ when XDG_DATA_HOME is not set.
+window_keeps_settings_in_home() {
+  local program="$1" home="$work/home"
+  rm -rf "$home" "$work/window.png"
+  mkdir -p "$home"
+  printf '1.45 screenshot %s\n1.5 end\n' "$work/window.png" >"$work/window.txt"
+  (cd / && timeout 60 xvfb-run -a -s '-screen 0 1280x800x24' env -u XDG_DATA_HOME HOME="$home" SDL_AUDIODRIVER=dummy \
+    "$program" --quiet --script "$work/window.txt") || { echo "exit status $?"; return 1; }
+  file "$work/window.png" | grep -q 'PNG image data, 1136 x 640' || { echo "no screenshot of the window"; return 1; }
+  [ -f "$home/.local/share/quizzaro/settings.json" ] || { echo "no settings file under HOME:"; find "$home"; return 1; }
+}
+
 # PROGRAM: RUNPATH relative to the program.
 relative_runpath() {
   readelf -d "$1" | grep -E '\((RUNPATH|RPATH)\)' | tee /dev/stderr | grep -q 'runpath: \[\$ORIGIN/'
@@ -140,6 +154,7 @@ else
   check "unpack with dpkg-deb -x" dpkg-deb -x "$deb" "$unpacked"
   check "the unpacked program plays" plays "$unpacked/usr/games/quizzaro" "$unpacked"
   check "the unpacked program reads only its own assets" reads_only_its_own_assets "$unpacked/usr/games/quizzaro" "$unpacked/usr/share/quizzaro"
+  check "in a window it keeps its settings in ~/.local/share/quizzaro" window_keeps_settings_in_home "$unpacked/usr/games/quizzaro"
   check "program, changelog, manual page and metainfo name version $version" versions_agree
   check "desktop-file-validate" desktop-file-validate "$unpacked/usr/share/applications/quizzaro.desktop"
   check "appstreamcli validate" appstreamcli validate --no-net "$unpacked/usr/share/metainfo/com.quizzaro.game.metainfo.xml"
