@@ -6,6 +6,10 @@
 #   DATADIR/quizzaro/                  the assets and the fonts' licences
 #   DATADIR/applications, icons, metainfo, MANDIR/man6, DOCDIR
 
+if(EMSCRIPTEN)
+  return()  # a WebAssembly build is served as a page, not installed
+endif()
+
 set(QUIZZARO_PACKAGE_FILES ${PROJECT_SOURCE_DIR}/hosts/desktop/install)
 
 install(TARGETS quizzaro_app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,5 +1,6 @@
 #include "hosts/Session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -25,9 +26,14 @@ std::vector<std::string> defaultAssetFolders()
     // itself, whatever the prefix or staging folder it was installed into.
     const auto installed = (programDir / QUIZZARO_ASSETS_FROM_PROGRAM).lexically_normal();
     if (std::filesystem::is_directory(installed, ec)) return {installed.string()};
-    // Only the program as built, in its build folder, plays from the source
-    // tree's assets; a copy anywhere else never reads the build machine's files.
-    if (std::filesystem::equivalent(programDir, QUIZZARO_BUILD_PROGRAM_DIR, ec)) return {QUIZZARO_SOURCE_ASSETS};
+    // Only programs in the build tree they were built in (the game, the tests,
+    // the benchmarks) play from the source tree's assets; a copy anywhere else
+    // never reads the build machine's files.
+    const auto buildTree = std::filesystem::weakly_canonical(QUIZZARO_BUILD_TREE, ec);
+    if (!ec && !buildTree.empty() &&
+        std::mismatch(buildTree.begin(), buildTree.end(), programDir.begin(), programDir.end()).first == buildTree.end()) {
+        return {QUIZZARO_SOURCE_ASSETS};
+    }
     static bool reported = false;
     if (!reported) {
         reported = true;
