@@ -135,6 +135,7 @@ else
     for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libtinyxml2-9; do
       [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || { echo "no dependency on $lib"; return 1; }
     done
+    [[ ", $depends," != *", quizzaro "* && ", $depends," != *", quizzaro,"* ]] || { echo "it depends on itself"; return 1; }
   }
   check "its dependencies come from the binaries" depends_on_its_libraries
   # A new version needs a changelog entry, a release in the metainfo and the
