@@ -1,5 +1,7 @@
 #include "hosts/Session.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -16,16 +18,29 @@
 
 std::vector<std::string> defaultAssetFolders()
 {
-    std::vector<std::string> out;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto installed = exe.parent_path().parent_path() / "share" / "quizzaro";
-        if (std::filesystem::is_directory(installed, ec)) out.push_back(installed.string());
+    if (ec) return {};
+    const auto programDir = exe.parent_path();
+    // An installed program keeps its assets at a fixed place relative to
+    // itself, whatever the prefix or staging folder it was installed into.
+    const auto installed = (programDir / QUIZZARO_ASSETS_FROM_PROGRAM).lexically_normal();
+    if (std::filesystem::is_directory(installed, ec)) return {installed.string()};
+    // Only programs in the build tree they were built in (the game, the tests,
+    // the benchmarks) play from the source tree's assets; a copy anywhere else
+    // never reads the build machine's files.
+    const auto buildTree = std::filesystem::weakly_canonical(QUIZZARO_BUILD_TREE, ec);
+    if (!ec && !buildTree.empty() &&
+        std::mismatch(buildTree.begin(), buildTree.end(), programDir.begin(), programDir.end()).first == buildTree.end()) {
+        return {QUIZZARO_SOURCE_ASSETS};
     }
-    if (std::filesystem::is_directory(QUIZZARO_SOURCE_ASSETS, ec)) out.emplace_back(QUIZZARO_SOURCE_ASSETS);
-    if (std::filesystem::is_directory(QUIZZARO_INSTALL_ASSETS, ec)) out.emplace_back(QUIZZARO_INSTALL_ASSETS);
-    return out;
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        std::fprintf(stderr, "quizzaro: no asset folder at '%s'; the game goes on without images, sounds and fonts"
+                             " (--assets DIR names another)\n", installed.c_str());
+    }
+    return {};
 }
 
 void startSession(const SessionConfig& config, std::unique_ptr<StandInJava> java)

@@ -25,5 +25,6 @@ void startSession(const SessionConfig& config, std::unique_ptr<StandInJava> java
 // Tears the engine down again.
 void endSession();
 
-// The in-tree asset folder, and the installed one beside the program.
+// The asset folder: the installed one relative to the program, or, for the
+// program in its build folder, the source tree's.
 std::vector<std::string> defaultAssetFolders();

@@ -12,6 +12,7 @@ packages=(
   default-jdk-headless
   xvfb xauth
   clang libclang-rt-14-dev
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
