@@ -393,13 +393,13 @@ bool Playarea::onTouchBegan(Touch& touch)
 
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (ansBox[k]->getBoundingBox().contains(touchLocation) && ansText[k]->getOpacity() == 255) {
+        if (ansBox[k]->hitTest(touchLocation) && ansText[k]->getOpacity() == 255) {
             answer(i);
             return true;
         }
     }
 
-    if (rupeeListButton->getBoundingBox().contains(touchLocation)) {
+    if (rupeeListButton->hitTest(touchLocation)) {
         TapEffect(rupeeListButton);
         TapSound();
         Touch_Method(0.4f);
@@ -407,7 +407,7 @@ bool Playarea::onTouchBegan(Touch& touch)
             addChild(list, kPopupZ);
             list->Methodcall(2.0f);
         }
-    } else if (quitButton->getBoundingBox().contains(touchLocation)) {
+    } else if (quitButton->hitTest(touchLocation)) {
         TapEffect(quitButton);
         TapSound();
         if (ExitPopup* popup = ExitPopup::create()) addChild(popup, kPopupZ);
@@ -426,7 +426,7 @@ bool Playarea::onTouchBegan(Touch& touch)
 bool Playarea::lifelineHit(int k) const
 {
     const Sprite* l = lifeLine[static_cast<std::size_t>(k)];
-    return l->getOpacity() == 255 && l->getBoundingBox().contains(touchLocation);
+    return l->getOpacity() == 255 && l->hitTest(touchLocation);
 }
 
 // ---------------------------------------------------------------- lifelines
