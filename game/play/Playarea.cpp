@@ -442,6 +442,10 @@ void Playarea::useLifeline(int k)
     }
 
     lifeLine[i]->setOpacity(160);
+    // A used lifeline never shows its badge: an offer still pending from the
+    // use just before (phone a friend can be closed within its second) is
+    // called off rather than left where no touch can reach it.
+    watchVideo[i]->stopAllActions();
     const std::string key = videoOfferKey(k);
     if (settings().getBool(key)) {
         watchVideo[i]->runAction(act::seq(act::delay(1.0), act::fadeTo(0, 255)));
