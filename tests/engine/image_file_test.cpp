@@ -7,7 +7,7 @@
 #include <SDL_image.h>
 #include <png.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
