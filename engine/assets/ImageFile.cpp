@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -43,6 +44,20 @@ void onWarning(png_structp png, png_const_charp message)
     } catch (...) {
     }
 }
+
+// The most one chunk of the file (text, colour profile, also once
+// inflated) may take, and so the most libpng may ask for at once: its rows
+// are at most 16384 x 8 bytes, and the picture goes into our own surface.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+
+// A chunk that claims gigabytes is damage, not a picture; libpng would
+// allocate for it before finding the file too short, so such a request is
+// refused (libpng then reports the chunk, or runs out of bytes).
+png_voidp boundedMalloc(png_structp, png_alloc_size_t size)
+{
+    return size <= kMaxChunkBytes ? std::malloc(size) : nullptr;
+}
+void boundedFree(png_structp, png_voidp p) { std::free(p); }
 
 void readBytes(png_structp png, png_bytep out, png_size_t n)
 {
@@ -93,7 +108,8 @@ SDL_Surface* decodePng(std::span<const unsigned char> bytes, std::string* proble
 {
     std::string reason;
     Source src{bytes, 0, &reason, warnings};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, onError, onWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &src, onError, onWarning, nullptr,
+                                                 boundedMalloc, boundedFree);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     SDL_Surface* surface = nullptr;
     if (png == nullptr || info == nullptr) {
@@ -101,6 +117,7 @@ SDL_Surface* decodePng(std::span<const unsigned char> bytes, std::string* proble
     } else {
         png_set_read_fn(png, &src, readBytes);
         png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+        png_set_chunk_malloc_max(png, kMaxChunkBytes);
         png_uint_32 width = 0, height = 0;
         int channels = 0;
         if (readHeader(png, info, &width, &height, &channels)) {

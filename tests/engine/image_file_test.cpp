@@ -265,14 +265,15 @@ TEST(ImageFile, OtherFormatsGoThroughSdlImageAndEmptyFilesAreRefused)
     std::filesystem::remove_all(dir);
 }
 
-// The decoder fuzz target's seeds are real files of every layout (palette
-// with transparency, grey, 16-bit, interlaced): each decodes as SDL_image
-// decodes it.
+// The decoder fuzz target's PNG seeds are real files of every layout
+// (palette with transparency, grey, 16-bit, interlaced): each decodes as
+// SDL_image decodes it.
 TEST(PngDecode, EverySeedOfTheFuzzTargetDecodesAsSdlImageDoes)
 {
     const std::filesystem::path seeds = std::filesystem::path(QUIZZARO_TEST_DIR) / "fuzz" / "corpus" / "png_decode";
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(seeds)) {
+        if (e.path().extension() != ".png") continue;  // the others are damaged on purpose
         std::ifstream in(e.path(), std::ios::binary);
         const Bytes png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string problem;
