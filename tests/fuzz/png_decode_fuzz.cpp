@@ -21,13 +21,45 @@ void check(bool ok)
     if (!ok) std::abort();
 }
 
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n)
+{
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// Mutations nearly always break a chunk's checksum, and libpng stops at the
+// first wrong one: with the checksums made right again, the fuzzer gets past
+// them into the chunks themselves. The first byte decides, so that wrong
+// checksums are still tried too.
+std::vector<std::uint8_t> withChecksumsMended(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> b(data, data + size);
+    if (size == 0 || (data[0] & 1u) == 0) return b;
+    for (std::size_t at = 8; at + 12 <= b.size();) {
+        const std::size_t len = static_cast<std::size_t>(b[at]) << 24 | static_cast<std::size_t>(b[at + 1]) << 16 |
+                                static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3];
+        if (len > b.size() - at - 12) break;
+        const std::uint32_t crc = crc32(b.data() + at + 4, len + 4);
+        for (int i = 0; i < 4; ++i) b[at + 8 + len + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        at += 12 + len;
+    }
+    return b;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string problem;
     std::vector<std::string> warnings;
-    SDL_Surface* s = engine::decodePng(std::span<const unsigned char>(data, size), &problem, &warnings);
+    // The first byte chooses, and is then taken as the signature's first.
+    std::vector<std::uint8_t> bytes = withChecksumsMended(data, size);
+    if (!bytes.empty()) bytes[0] = 0x89;
+    SDL_Surface* s = engine::decodePng(bytes, &problem, &warnings);
     if (s == nullptr) {
         check(!problem.empty());
         return 0;
