@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,23 +62,46 @@ void BM_WholeGameHeadless(benchmark::State& state)
 }
 BENCHMARK(BM_WholeGameHeadless)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Runs the program headless on a script; wall time and peak resident memory.
+// This run's own folder under TMPDIR (or /tmp), made once and removed at
+// the end, so that two runs at the same time cannot write over each other's
+// scripts and screenshots.
+const std::filesystem::path& scratch()
+{
+    static const std::filesystem::path dir = [] {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string name = (base / "quizzaro-bench-XXXXXX").string();
+        return mkdtemp(name.data()) ? std::filesystem::path(name) : std::filesystem::path();
+    }();
+    return dir;
+}
+
+// Runs the program headless on a script, in the scratch folder (so the
+// script's screenshots are named relative to it); wall time and peak
+// resident memory.
 struct ChildRun {
     double seconds = 0;
     long maxRssKb = 0;
 };
 ChildRun runProgram(const std::string& script, const std::vector<std::string>& extra)
 {
-    char path[] = "/tmp/quizzaro-bench-XXXXXX";
-    const int fd = mkstemp(path);
+    if (scratch().empty()) return {};
+    std::string path = (scratch() / "script-XXXXXX").string();
+    const int fd = mkstemp(path.data());
     if (fd < 0) return {};
-    if (write(fd, script.data(), script.size()) < 0) return {};
+    const bool written = write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size());
     close(fd);
+    if (!written) {
+        unlink(path.c_str());
+        return {};
+    }
     std::vector<std::string> args = {QUIZZARO_BINARY, "--headless", "--quiet", "--script", path, "--trace", "/dev/null"};
     args.insert(args.end(), extra.begin(), extra.end());
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (chdir(scratch().c_str()) != 0) _exit(127);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -90,7 +114,7 @@ ChildRun runProgram(const std::string& script, const std::vector<std::string>& e
     ChildRun r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.maxRssKb = usage.ru_maxrss;
-    unlink(path);
+    unlink(path.c_str());
     return r;
 }
 
@@ -98,10 +122,9 @@ ChildRun runProgram(const std::string& script, const std::vector<std::string>& e
 void BM_StartToFirstFrame(benchmark::State& state)
 {
     for (auto _ : state) {
-        const ChildRun r = runProgram("0 screenshot /tmp/quizzaro-bench-first.png\n0.02 end\n", {});
+        const ChildRun r = runProgram("0 screenshot first.png\n0.02 end\n", {});
         state.SetIterationTime(r.seconds);
     }
-    unlink("/tmp/quizzaro-bench-first.png");
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -111,7 +134,7 @@ void BM_PeakMemoryGameWithDrawing(benchmark::State& state)
 {
     std::string script = "1.5 tap 940 355\n11.5 tap 1079 457\n13 tap 93 588\n14.5 tap 383 196\n17 tap 568 196\n";
     std::string shots;
-    for (int t = 0; t < 26; t += 2) shots += std::to_string(t) + ".1 screenshot /tmp/quizzaro-bench-mem.png\n";
+    for (int t = 0; t < 26; t += 2) shots += std::to_string(t) + ".1 screenshot mem.png\n";
     // Merge in time order.
     std::vector<std::pair<double, std::string>> lines;
     for (const std::string& block : {script, shots}) {
@@ -129,7 +152,6 @@ void BM_PeakMemoryGameWithDrawing(benchmark::State& state)
     long rss = 0;
     for (auto _ : state) rss = std::max(rss, runProgram(merged, {"--until", "26"}).maxRssKb);
     state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
-    unlink("/tmp/quizzaro-bench-mem.png");
 }
 BENCHMARK(BM_PeakMemoryGameWithDrawing)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -201,5 +223,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     printTable(collector);
     benchmark::Shutdown();
+    if (!scratch().empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch(), ec);
+    }
     return 0;
 }

@@ -7,7 +7,7 @@ with the game's fonts at their sizes and boxes, shrunk to fit like the
 game's labels. Use it to check that art and text fit together.
 
 Usage: preview_layout.py [ASSETS_DIR] [OUT_DIR]
-(defaults: the repo's assets/ and /work/tmp/preview/)
+(defaults: the repo's assets/ and build/preview/ in the repo)
 """
 
 import os
@@ -17,7 +17,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "assets")
-OUT = sys.argv[2] if len(sys.argv) > 2 else "/work/tmp/preview"
+OUT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(HERE, "..", "build", "preview")
 W, H = 1136, 640
 
 WHITE = (255, 255, 255)

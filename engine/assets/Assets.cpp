@@ -1,11 +1,12 @@
 #include "engine/assets/Assets.h"
 
-#include <SDL_image.h>
+#include <SDL.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
 
+#include "engine/assets/ImageFile.h"
 #include "engine/assets/ImageHeader.h"
 
 namespace engine {
@@ -130,11 +131,14 @@ Size Assets::imageSize(std::string_view name)
     if (auto p = resolve(name)) {
         if (auto s = pngSize(*p)) {
             size = *s;
-        } else if (SDL_Surface* surf = IMG_Load(p->string().c_str())) {
-            size = Size(static_cast<float>(surf->w), static_cast<float>(surf->h));
-            SDL_FreeSurface(surf);
         } else {
-            reportOnce(name, "cannot be decoded");
+            std::string problem;
+            if (SDL_Surface* surf = loadImageFile(*p, &problem)) {
+                size = Size(static_cast<float>(surf->w), static_cast<float>(surf->h));
+                SDL_FreeSurface(surf);
+            } else {
+                reportOnce(name, "cannot be decoded: " + problem);
+            }
         }
     }
     sizes_.emplace(key, size);

@@ -35,7 +35,7 @@ struct Rect {
     [[nodiscard]] constexpr float maxX() const { return origin.x + size.width; }
     [[nodiscard]] constexpr float maxY() const { return origin.y + size.height; }
     // Edges included, as touch hit tests expect: a zero-size box still
-    // contains its own point.
+    // contains its own point (Node::hitTest leaves out nodes scaled to 0).
     [[nodiscard]] constexpr bool contains(Vec2 p) const
     {
         return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();

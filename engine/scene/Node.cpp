@@ -128,6 +128,12 @@ Rect Node::getBoundingBox() const
     return nodeToParentTransform().applyToRect(Rect(0, 0, s.width, s.height));
 }
 
+bool Node::hitTest(Vec2 p) const
+{
+    if (scaleX_ == 0.0f || scaleY_ == 0.0f) return false;
+    return getBoundingBox().contains(p);
+}
+
 Action* Node::runAction(std::unique_ptr<Action> action)
 {
     Action* raw = action.get();

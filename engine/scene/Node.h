@@ -66,6 +66,10 @@ public:
     [[nodiscard]] Vec2 convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
     // The content rectangle in the parent's space.
     [[nodiscard]] Rect getBoundingBox() const;
+    // Whether a touch at p, in the parent's space, is on this node: inside
+    // its bounding box, edges included. A node scaled to 0 on either axis is
+    // not there to be touched, not even on its own position point.
+    [[nodiscard]] bool hitTest(Vec2 p) const;
 
     // Actions: run until done, or until stopped.
     Action* runAction(std::unique_ptr<Action> action);

@@ -41,9 +41,12 @@ void NativeAlert::alertDidDismiss(const std::string& alertId, int which)
 {
     auto it = registry().find(alertId);
     if (it == registry().end()) return;
-    // Copied first: the callback may show another dialog or end the app.
+    // Taken out before the callback runs: the callback may show another
+    // dialog, which the Java part may give this same id now that this one is
+    // closed, or may end the app.
     const int tag = it->second.first;
-    Callback callback = it->second.second;
+    Callback callback = std::move(it->second.second);
+    registry().erase(it);
     ButtonType button = ButtonType::Other;
     if (which == -2) {
         isPopupTap = false;
@@ -53,7 +56,6 @@ void NativeAlert::alertDidDismiss(const std::string& alertId, int which)
         button = ButtonType::Confirm;
     }
     callback(tag, button);
-    registry().erase(alertId);
 }
 
 std::size_t NativeAlert::pendingCount() { return registry().size(); }

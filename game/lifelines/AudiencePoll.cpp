@@ -73,12 +73,7 @@ void AudiencePoll::create_playarea(int rightIndex)
 bool AudiencePoll::onTouchBegan(Touch& touch)
 {
     updateTouchLocation(touch);
-    // While its scale is 0 the button is not there to be touched, not even
-    // on its own centre point.
-    const Rect box = closeButton->getBoundingBox();
-    const bool shown = box.size.width > 0.0f && box.size.height > 0.0f;
-    if (shown && box.contains(touchLocation)) {
-        closeLifelinePopup(*this, *closeButton, kCloseScale);
-    }
+    // Scaled to 0 until the first bar settles, and so not hit before.
+    if (closeButton->hitTest(touchLocation)) closeLifelinePopup(*this, *closeButton, kCloseScale);
     return true;
 }

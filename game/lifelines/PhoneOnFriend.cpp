@@ -64,7 +64,7 @@ void PhoneOnFriend::create_playarea(int rightIndex)
 bool PhoneOnFriend::onTouchBegan(Touch& touch)
 {
     updateTouchLocation(touch);
-    if (closeButton->getBoundingBox().contains(touchLocation)) {
+    if (closeButton->hitTest(touchLocation)) {
         closeLifelinePopup(*this, *closeButton, kCloseScale);
     }
     return true;

@@ -67,9 +67,9 @@ void ExitPopup::create_playarea()
 bool ExitPopup::onTouchBegan(Touch& touch)
 {
     updateTouchLocation(touch);
-    if (yesButton->getBoundingBox().contains(touchLocation)) {
+    if (yesButton->hitTest(touchLocation)) {
         closeWith(*this, yesButton, [this] { quitGame(); });
-    } else if (noButton->getBoundingBox().contains(touchLocation)) {
+    } else if (noButton->hitTest(touchLocation)) {
         closeWith(*this, noButton, [this] {
             if (auto* play = dynamic_cast<Playarea*>(getParent())) play->TimerStart();
         });

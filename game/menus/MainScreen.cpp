@@ -101,7 +101,7 @@ bool MainScreen::onTouchBegan(Touch& touch)
     updateTouchLocation(touch);
     if (background->getNumberOfRunningActions() > 0) return true;  // the debounce
 
-    if (playButton->getBoundingBox().contains(touchLocation)) {
+    if (playButton->hitTest(touchLocation)) {
         TapSound();
         TapEffect(playButton);
         TouchOff();
@@ -109,7 +109,7 @@ bool MainScreen::onTouchBegan(Touch& touch)
         runAction(act::seq(act::delay(0.4), act::call([] {
                                Director::instance().replaceScene(LoadingScreen::createScene(), 1.0f);
                            })));
-    } else if (soundButton->getBoundingBox().contains(touchLocation)) {
+    } else if (soundButton->hitTest(touchLocation)) {
         TapSound();
         TapEffect(soundButton);
         Touch_Method(0.4f);

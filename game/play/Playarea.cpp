@@ -393,13 +393,13 @@ bool Playarea::onTouchBegan(Touch& touch)
 
     for (int i = 0; i < 4; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (ansBox[k]->getBoundingBox().contains(touchLocation) && ansText[k]->getOpacity() == 255) {
+        if (ansBox[k]->hitTest(touchLocation) && ansText[k]->getOpacity() == 255) {
             answer(i);
             return true;
         }
     }
 
-    if (rupeeListButton->getBoundingBox().contains(touchLocation)) {
+    if (rupeeListButton->hitTest(touchLocation)) {
         TapEffect(rupeeListButton);
         TapSound();
         Touch_Method(0.4f);
@@ -407,7 +407,7 @@ bool Playarea::onTouchBegan(Touch& touch)
             addChild(list, kPopupZ);
             list->Methodcall(2.0f);
         }
-    } else if (quitButton->getBoundingBox().contains(touchLocation)) {
+    } else if (quitButton->hitTest(touchLocation)) {
         TapEffect(quitButton);
         TapSound();
         if (ExitPopup* popup = ExitPopup::create()) addChild(popup, kPopupZ);
@@ -426,7 +426,7 @@ bool Playarea::onTouchBegan(Touch& touch)
 bool Playarea::lifelineHit(int k) const
 {
     const Sprite* l = lifeLine[static_cast<std::size_t>(k)];
-    return l->getOpacity() == 255 && l->getBoundingBox().contains(touchLocation);
+    return l->getOpacity() == 255 && l->hitTest(touchLocation);
 }
 
 // ---------------------------------------------------------------- lifelines
@@ -442,6 +442,10 @@ void Playarea::useLifeline(int k)
     }
 
     lifeLine[i]->setOpacity(160);
+    // A used lifeline never shows its badge: an offer still pending from the
+    // use just before (phone a friend can be closed within its second) is
+    // called off rather than left where no touch can reach it.
+    watchVideo[i]->stopAllActions();
     const std::string key = videoOfferKey(k);
     if (settings().getBool(key)) {
         watchVideo[i]->runAction(act::seq(act::delay(1.0), act::fadeTo(0, 255)));

@@ -101,7 +101,7 @@ void WrongAns::LatsQuest_PlayArea()
 bool WrongAns::onTouchBegan(Touch& touch)
 {
     updateTouchLocation(touch);
-    if (homeButton != nullptr && homeButton->getBoundingBox().contains(touchLocation)) {
+    if (homeButton != nullptr && homeButton->hitTest(touchLocation)) {
         TapSound();
         TapEffect(homeButton);
         // Off for longer than the wait and the fade: the scene changes once.

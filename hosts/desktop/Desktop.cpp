@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/ImageFile.h"
 #include "engine/audio/sdl/MixerAudio.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
@@ -402,9 +403,12 @@ int Host::run()
                     (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", in step with the display" : "");
     }
     if (auto icon = engine::Assets::instance().find("quizzaro.png")) {
-        if (SDL_Surface* s = IMG_Load(icon->string().c_str())) {
+        std::string problem;
+        if (SDL_Surface* s = engine::loadImageFile(*icon, &problem)) {
             SDL_SetWindowIcon(window_, s);
             SDL_FreeSurface(s);
+        } else {
+            engine::Assets::instance().reportOnce("quizzaro.png", "cannot be decoded: " + problem);
         }
     }
 

@@ -198,6 +198,13 @@ private:
             for (const auto& [name, count] : popups) {
                 if (count > 1) return std::to_string(count) + " popups " + std::string(name) + " at once";
             }
+            for (std::size_t k = 0; k < 2; ++k) {
+                const Sprite* life = play->lifeLine[k];
+                const Sprite* badge = play->watchVideo[k];
+                if (life && badge && life->getOpacity() == 160 && badge->getOpacity() == 255) {
+                    return "lifeline " + std::to_string(k) + " is used up and shows its video badge";
+                }
+            }
             if (play->timeLeft < 0 || play->timeLeft > 60) return "countdown at " + std::to_string(play->timeLeft);
             const bool running = play->timerText && play->timerText->getNumberOfRunningActions() > 0;
             bool locked = false;

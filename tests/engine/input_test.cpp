@@ -124,3 +124,41 @@ TEST_F(InputTest, NoInputReachesAnyListenerDuringASceneFade)
     touchBegan(1, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"next:began"}));
 }
+
+// The one hit rule every button of the game goes by: the bounding box with
+// its edges, and nothing at all for a node scaled to 0 on either axis, even
+// where its box still has an area (turned) or is a point on the touch.
+struct HitCase {
+    const char* name;
+    float scaleX, scaleY, rotation;
+    Vec2 point;
+    bool hit;
+};
+
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+
+class NodeHitTest : public EngineTest, public testing::WithParamInterface<HitCase> {};
+
+TEST_P(NodeHitTest, FollowsTheBoxAndLeavesOutNodesScaledToNothing)
+{
+    const HitCase& c = GetParam();
+    Node* button = Node::create();
+    button->setContentSize({100, 50});
+    button->setAnchorPoint({0.5f, 0.5f});
+    button->setPosition(200, 100);
+    button->setScale(c.scaleX, c.scaleY);
+    button->setRotation(c.rotation);
+    scene->addChild(button);
+    EXPECT_EQ(button->hitTest(c.point), c.hit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NodeHitTest,
+    testing::Values(HitCase{"Centre", 1, 1, 0, {200, 100}, true}, HitCase{"Corner", 1, 1, 0, {250, 125}, true},
+                    HitCase{"JustOutside", 1, 1, 0, {250.5f, 100}, false},
+                    HitCase{"Mirrored", -1, 1, 0, {160, 90}, true}, HitCase{"Tiny", 0.01f, 0.01f, 0, {200, 100}, true},
+                    HitCase{"ZeroOnItsPoint", 0, 0, 0, {200, 100}, false},
+                    HitCase{"ZeroWidth", 0, 1, 0, {200, 110}, false}, HitCase{"ZeroHeight", 1, 0, 0, {230, 100}, false},
+                    HitCase{"ZeroWidthTurned", 0, 1, 45, {205, 105}, false},
+                    HitCase{"NegativeZero", -0.0f, 1, 0, {200, 100}, false}),
+    [](const auto& p) { return std::string(p.param.name); });

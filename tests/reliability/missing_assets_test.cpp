@@ -8,6 +8,7 @@
 #include <fstream>
 #include <cctype>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "tests/support/Headless.h"
@@ -91,3 +92,55 @@ INSTANTIATE_TEST_SUITE_P(Install, DamagedAsset, ::testing::Combine(::testing::Va
                              }
                              return name + (std::get<1>(p.param) ? "_truncated" : "_removed");
                          });
+
+// A damaged picture gives one line on standard error, the engine's own,
+// naming the file, even in a quiet run: the decoder's messages do not get
+// there beside it.
+struct DamagedPictureCase {
+    const char* name;
+    std::string file;
+    void (*damage)(const fs::path&);
+};
+
+void PrintTo(const DamagedPictureCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedPicture : public ::testing::TestWithParam<DamagedPictureCase> {};
+
+TEST_P(DamagedPicture, GivesExactlyOneLineNamingIt)
+{
+    const DamagedPictureCase& c = GetParam();
+    const fs::path dir = tempFolder();
+    const fs::path copy = dir / "assets";
+    fs::copy(kAssets, copy, fs::copy_options::recursive);
+    c.damage(copy / c.file);
+    for (const bool quiet : {true, false}) {
+        std::vector<std::string> args = {"--until", "2", "--assets", copy.string()};
+        if (!quiet) args.emplace_back("--loud");
+        const HeadlessRun run = runHeadless("1 screenshot " + (dir / "menu.png").string() + "\n", args);
+        ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+        std::vector<std::string> about;
+        std::istringstream lines(run.stderrText);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(c.file) != std::string::npos || line.find("png") != std::string::npos) about.push_back(line);
+        }
+        ASSERT_EQ(about.size(), 1u) << (quiet ? "quiet" : "loud") << " run:\n" << run.stderrText;
+        EXPECT_NE(about[0].find("asset \"" + c.file + "\" cannot be decoded"), std::string::npos) << about[0];
+        if (quiet) {
+            EXPECT_EQ(run.stderrText, about[0] + "\n");
+        }
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Install, DamagedPicture,
+    ::testing::Values(
+        DamagedPictureCase{"TitleCutShort", "MS_Title.png",
+                           [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 3); }},
+        DamagedPictureCase{"BackgroundDataChanged", "PA_Bg.png",
+                           [](const fs::path& f) {
+                               std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+                               io.seekp(static_cast<std::streamoff>(fs::file_size(f) / 2));
+                               io.put('\x5a').put('\xa5').put('\x5a');
+                           }}),
+    [](const ::testing::TestParamInfo<DamagedPictureCase>& p) { return std::string(p.param.name); });

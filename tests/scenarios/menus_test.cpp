@@ -63,6 +63,33 @@ TEST(MainMenu, TapWhereThePlayButtonWillRestDoesNothingDuringItsEntrance)
     EXPECT_EQ(run.of("transition").size(), 0u);
 }
 
+// In every wobble cycle the play button is at scale 0 for one frame (2.9 s,
+// 5.7 s, ...): a tap even on its very centre then is no tap on it; one
+// frame later, grown to a small box round the centre, it takes the tap.
+class MainMenuPlayAtScaleZero : public testing::TestWithParam<double> {};
+
+TEST_P(MainMenuPlayAtScaleZero, IsNotHitOnItsCentreButIsOneFrameLater)
+{
+    const double zero = GetParam();
+    const double next = zero + 1.0 / 60;
+    char lines[160];
+    // Six decimals, rounded down, land on the frame meant.
+    std::snprintf(lines, sizeof lines, "%.6f dump\n%.6f tap 940 355\n%.6f tap 940 355\n", zero, zero, next - 5e-7);
+    const HeadlessRun run = runHeadless(lines, {"--until", std::to_string(zero + 1)});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    const auto button = withImage(run.dump(0), "MS_play.png");
+    ASSERT_EQ(button.size(), 1u);
+    EXPECT_EQ(button[0]["scale"], json::array({0.0, 0.0})) << "the tap is not on the zero-scale frame";
+    const auto taps = run.timesOf("sound", "file", "TapSound.mp3");
+    ASSERT_EQ(taps.size(), 1u) << "only the tap one frame later is on the button";
+    EXPECT_NEAR(taps[0], next, 1e-3);
+    const auto transitions = run.of("transition");
+    ASSERT_EQ(transitions.size(), 1u);
+    EXPECT_NEAR(transitions[0]["t"].get<double>(), next + 0.4, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(WobbleCycles, MainMenuPlayAtScaleZero, testing::Values(2.9, 5.7));
+
 TEST(MainMenu, PlayGoesThroughTheLoadingScreenToAFreshGameEveryTime)
 {
     // Play, quit on question 1, home, and play again: two banks, two orders.

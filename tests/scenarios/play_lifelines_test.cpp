@@ -100,6 +100,45 @@ INSTANTIATE_TEST_SUITE_P(
                     BuyBackCase{"PhoneOnFriend", 1, kPhoneFriend, "PhoneOnFriend", kPhoneClose, 0.5}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Phone a friend closes at once, so a player can use it a second time within
+// the second before its offer shows. That second use leaves it used up, and a
+// used lifeline never shows its badge: no offer is left that no touch can
+// reach, and the dim lifeline takes no more touches.
+TEST(PlayScreenBuyBackEarly, ASecondUseBeforeTheBadgeShowsLeavesThePhoneUsedWithoutABadge)
+{
+    const Ladder& ladder = ladderFor(kSeed, 1);
+    const double use = ladder.ready[0];
+    const double close = use + 0.45;   // the popup opened at use + 0.4
+    const double again = use + 0.9;    // the popup is gone at close + 0.4
+    const double closeAgain = again + 0.5;
+    Script s = launchIntoGame();
+    s.tap(use, kPhoneFriend);
+    s.tap(close, kPhoneClose);
+    s.tap(again, kPhoneFriend);
+    s.dump(again + kFrame);
+    s.dump(use + 1.0);
+    s.dump(use + 3.0);
+    s.tap(closeAgain, kPhoneClose);
+    s.tap(use + 4.0, kPhoneFriend);
+    s.dump(use + 5.0);
+    const Game run = play(s, kSeed, use + 6);
+
+    EXPECT_EQ(run.times("added", "class", "PhoneOnFriend"), std::vector<double>({onFrame(use + 0.4), onFrame(again + 0.4)}))
+        << "the touch within the second uses the lifeline: its popup opens";
+    EXPECT_EQ(run.times("removed", "class", "PhoneOnFriend").size(), 2u);
+    EXPECT_EQ(run.sounds("LIFELINE.mp3"), std::vector<double>({onFrame(use), onFrame(again)}));
+    EXPECT_EQ(lifelineOpacity(run.dumpAt(again + kFrame), 1), 160);
+    for (const double t : {use + 1.0, use + 3.0, use + 5.0}) {
+        const json dump = run.dumpAt(t);
+        EXPECT_EQ(lifelineOpacity(dump, 1), 160) << "at " << t;
+        EXPECT_EQ(badgeOpacity(dump, 1), 0) << "a badge shows on the used lifeline at " << t;
+    }
+    EXPECT_EQ(run.times("setting", "key", "VideoAdshow_1", ladder.entry), std::vector<double>({onFrame(use)}))
+        << "the offer's flag is cleared once, at the first use";
+    EXPECT_TRUE(videoRequests(run).empty());
+    EXPECT_TRUE(run.sounds("TapSound.mp3", use + 4.0, use + 4.0).empty()) << "the used lifeline took a touch";
+}
+
 TEST(PlayScreenBuyBackLater, ASecondGameOfTheSameRunHasNoOffer)
 {
     // First game: both offers taken up, then a wrong answer and home.

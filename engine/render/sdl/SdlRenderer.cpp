@@ -1,7 +1,6 @@
 #include "engine/render/sdl/SdlRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/EmbeddedImage.h"
+#include "engine/assets/ImageFile.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
 #include "engine/particles/ParticleEmitter.h"
@@ -280,11 +280,13 @@ const SdlRenderer::Tex& SdlRenderer::texture(std::string_view file)
     if (it == textures_.end()) {
         Tex t;
         if (auto path = Assets::instance().resolve(file)) {
-            if (SDL_Surface* s = IMG_Load(path->string().c_str())) {
+            std::string problem;
+            if (SDL_Surface* s = loadImageFile(*path, &problem)) {
                 t = makeTexture(s, SDL_ScaleModeLinear);
                 SDL_FreeSurface(s);
+                if (t.texture == nullptr) problem = SDL_GetError();
             }
-            if (t.texture == nullptr) Assets::instance().reportOnce(file, "cannot be decoded");
+            if (t.texture == nullptr) Assets::instance().reportOnce(file, "cannot be decoded: " + problem);
         }
         it = textures_.emplace(std::string(file), t).first;
     }
