@@ -1,6 +1,6 @@
 #include "engine/assets/EmbeddedImage.h"
 
-#include <png.h>
+#include <SDL.h>
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "engine/assets/ImageFile.h"
 
 namespace engine {
 
@@ -104,29 +106,25 @@ bool checkSide(std::uint64_t w, std::uint64_t h, const ImageLimits& limits, std:
     return true;
 }
 
-bool decodePng(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
-               std::string* error)
+// Through the engine's one PNG decoder, whose allocations are bounded.
+bool decodePngPixels(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+                     std::string* error)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return fail(error, std::string("the PNG image cannot be decoded: ") + image.message);
-    if (!checkSide(image.width, image.height, limits, error)) {
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;  // 8 bits, sRGB, straight alpha
-    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
-        return fail(error, std::string("the PNG image cannot be decoded: ") + image.message);
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
+    std::string problem;
+    SDL_Surface* decoded = decodePng(bytes, &problem, nullptr, static_cast<unsigned>(std::max(limits.maxSide, 0)));
+    if (decoded == nullptr) return fail(error, "the PNG image cannot be decoded: " + problem);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    if (argb == nullptr) return fail(error, std::string("the PNG image cannot be converted: ") + SDL_GetError());
+    out.width = argb->w;
+    out.height = argb->h;
     out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-        const unsigned char* p = &rgba[4 * i];
-        out.pixels[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    for (int y = 0; y < out.height; ++y) {
+        std::memcpy(&out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width)],
+                    static_cast<const unsigned char*>(argb->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(argb->pitch),
+                    static_cast<std::size_t>(out.width) * 4);
     }
+    SDL_FreeSurface(argb);
     return true;
 }
 
@@ -271,7 +269,7 @@ bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& lim
                  std::string* error)
 {
     static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return decodePng(bytes, limits, out, error);
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return decodePngPixels(bytes, limits, out, error);
     if (bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && (bytes[2] == 42 || bytes[2] == 43) && bytes[3] == 0) ||
                               (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && (bytes[3] == 42 || bytes[3] == 43))))
         return decodeTiff(bytes, limits, out, error);

@@ -103,7 +103,8 @@ constexpr std::uintmax_t kMaxFileBytes = 128u << 20;
 
 }  // namespace
 
-SDL_Surface* decodePng(std::span<const unsigned char> bytes, std::string* problem, std::vector<std::string>* warnings)
+SDL_Surface* decodePng(std::span<const unsigned char> bytes, std::string* problem, std::vector<std::string>* warnings,
+                       unsigned maxSide)
 {
     std::string reason;
     Source src{bytes, 0, &reason, warnings};
@@ -120,7 +121,10 @@ SDL_Surface* decodePng(std::span<const unsigned char> bytes, std::string* proble
         png_uint_32 width = 0, height = 0;
         int channels = 0;
         if (readHeader(png, info, &width, &height, &channels)) {
-            if (static_cast<unsigned long long>(width) * height > kMaxImagePixels) {
+            if (width > maxSide || height > maxSide) {
+                reason = "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels, more than " + std::to_string(maxSide) + " x " + std::to_string(maxSide);
+            } else if (static_cast<unsigned long long>(width) * height > kMaxImagePixels) {
                 reason = "too large (" + std::to_string(width) + " x " + std::to_string(height) + ")";
             } else if (channels != 3 && channels != 4) {
                 reason = "unexpected pixel layout";

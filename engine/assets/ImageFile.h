@@ -18,11 +18,11 @@ inline constexpr unsigned kMaxImageSide = 16384;
 inline constexpr unsigned long kMaxImagePixels = 4096UL * 4096UL;
 
 // PNG bytes as a new 8-bit RGB24 or RGBA32 surface (palette, grey, 16-bit
-// and interlaced files converted). Null when they cannot be decoded, with
-// libpng's reason in *problem. libpng's warnings are added to *warnings;
-// nothing is printed.
+// and interlaced files converted). Null when they cannot be decoded or a side
+// is over `maxSide`, with libpng's reason in *problem. libpng's warnings are
+// added to *warnings; nothing is printed.
 SDL_Surface* decodePng(std::span<const unsigned char> bytes, std::string* problem,
-                       std::vector<std::string>* warnings);
+                       std::vector<std::string>* warnings, unsigned maxSide = kMaxImageSide);
 
 // An image file as a new surface: PNG (by its signature) through decodePng,
 // any other format through SDL_image. Null when it cannot be read or decoded,
