@@ -138,10 +138,11 @@ bool WebHost::open()
     SessionConfig cfg;
     cfg.assetFolders = {"/assets"};
     cfg.quiet = true;  // the debug lines reach the console as the trace's log events
+    cfg.makeSettings = [] {
+        return std::make_unique<engine::TextSettings>(std::make_shared<LocalStorage>(), kSettingsKey,
+                                                      "the browser's local storage");
+    };
     startSession(cfg, std::move(java));
-    // The browser's storage replaces the in-memory store the session made.
-    engine::setSettings(std::make_unique<engine::TextSettings>(std::make_shared<LocalStorage>(), kSettingsKey,
-                                                               "the browser's local storage"));
     resized();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     last_ = seconds();

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(__linux__)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,7 @@ namespace {
 
 int mixerVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+#if defined(__linux__)
 extern "C" void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // ALSA's library writes its own lines to standard error when there is no
@@ -48,6 +51,12 @@ private:
     void* library_ = nullptr;
     SetHandler setHandler_ = nullptr;
 };
+#else
+// No ALSA elsewhere (a browser has Web Audio): nothing to quieten.
+struct QuietAlsa {
+    QuietAlsa() {}
+};
+#endif
 
 }  // namespace
 
