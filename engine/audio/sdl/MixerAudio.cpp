@@ -157,19 +157,20 @@ void MixerAudio::freeFinishedTails()
     });
 }
 
-void MixerAudio::resumeHeld()
+std::size_t MixerAudio::resumeHeld()
 {
-    if (!open_) return;
+    if (!open_) return 0;
     freeFinishedTails();
-    if (held_.empty() || (ready_ && !ready_())) return;
+    if (held_.empty() || (ready_ && !ready_())) return 0;
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
         held_.clear();
-        return;
+        return 0;
     }
     const auto frameBytes = static_cast<double>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
     const double now = clock_();
+    std::size_t started = 0;
     for (const Held& h : held_) {
         const auto frames = static_cast<Uint32>(std::max(0.0, now - h.startedAt) * frequency);
         const auto skip = static_cast<Uint32>(frames * frameBytes);
@@ -182,8 +183,10 @@ void MixerAudio::resumeHeld()
             continue;
         }
         tails_.emplace_back(tail, ch);
+        ++started;
     }
     held_.clear();
+    return started;
 }
 
 void MixerAudio::applyVolumes(float effects, float music)
