@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Numbers.h"
 
 namespace engine {
 
@@ -150,16 +151,17 @@ std::optional<double> numberOf(const tinyxml2::XMLElement* value, std::string& w
     }
     std::string_view digits = text;
     if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec == std::errc::result_out_of_range) {
+    engine::NumberProblem problem = engine::NumberProblem::none;
+    const std::optional<double> parsed = engine::parseDouble(digits, &problem);
+    if (problem == engine::NumberProblem::outOfRange) {
         why = inQuotes(text) + " is out of range";
         return std::nullopt;
     }
-    if (ec != std::errc() || end != digits.data() + digits.size()) {
+    if (!parsed) {
         why = inQuotes(text) + " is not a number";
         return std::nullopt;
     }
+    const double v = *parsed;
     if (!std::isfinite(v)) {
         why = inQuotes(text) + " is not a finite number";
         return std::nullopt;
@@ -167,12 +169,7 @@ std::optional<double> numberOf(const tinyxml2::XMLElement* value, std::string& w
     return v;
 }
 
-std::string formatNumber(double v)
-{
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("?");
-}
+std::string formatNumber(double v) { return engine::formatDouble(v); }
 
 // "mismatched element (XMLElement name=dict)" from tinyxml2's error name and text.
 std::string xmlProblem(const tinyxml2::XMLDocument& doc)
