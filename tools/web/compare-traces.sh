@@ -28,6 +28,9 @@ if [ -z "$wasm" ]; then
   [ -f "$wasm" ] || bash "$root/tools/web/build.sh" >/dev/null
 fi
 node=(node --no-experimental-fetch "$wasm")
+# Named, not found: under node the program's own path is node's, and a copy
+# outside its build tree never falls back to the source tree's assets.
+assets=(--assets "$root/assets")
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -54,15 +57,15 @@ settings=("1:2026-12-23" "5,17,99,123456789:2026-01-31" "4294967295,0,77:2024-02
 for script in "$root"/tests/web/traces/*.txt; do
   for s in "${settings[@]}"; do
     compare "$(basename "$script") --arc4random ${s%%:*} --date ${s#*:}" \
-      --headless --quiet --script "$script" --until 400 --arc4random "${s%%:*}" --date "${s#*:}"
+      --headless --quiet "${assets[@]}" --script "$script" --until 400 --arc4random "${s%%:*}" --date "${s#*:}"
   done
 done
 # Settings read from and written to a file on the real file system.
 printf '{\n  "DayChange": 22,\n  "VideoAdshow_0": true\n}\n' >"$tmp/settings.json"
 cp "$tmp/settings.json" "$tmp/settings-node.json"
-"$native" --headless --quiet --script "$root/tests/web/traces/mixed_play.txt" --until 120 --arc4random 3 \
+"$native" --headless --quiet "${assets[@]}" --script "$root/tests/web/traces/mixed_play.txt" --until 120 --arc4random 3 \
   --date 2026-12-23 --settings "$tmp/settings.json" >"$tmp/s-native.out" 2>&1 || true
-"${node[@]}" --headless --quiet --script "$root/tests/web/traces/mixed_play.txt" --until 120 --arc4random 3 \
+"${node[@]}" --headless --quiet "${assets[@]}" --script "$root/tests/web/traces/mixed_play.txt" --until 120 --arc4random 3 \
   --date 2026-12-23 --settings "$tmp/settings-node.json" >"$tmp/s-node.out" 2>&1 || true
 if cmp -s "$tmp/s-native.out" "$tmp/s-node.out" && cmp -s "$tmp/settings.json" "$tmp/settings-node.json"; then
   passed=$((passed + 1))
