@@ -1,0 +1,35 @@
+// A whole game won in the browser by mouse clicks on the option centres,
+// the right option read from the game's log lines; the audience poll opened
+// and closed on the way; home leads back to the main menu.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { AT } from './lib/game.mjs';
+import { assertClean, useBrowser } from './lib/setup.mjs';
+import { expectMenu, sleepUntil, useAudiencePoll } from './lib/flows.mjs';
+
+const web = useBrowser();
+
+test('sixteen right answers win the game; home returns to the menu', async () => {
+  const context = await web.context();
+  const game = await web.open(context);
+  let q = await game.startGame();
+  for (let n = 1; n <= 16; ++n) {
+    const from = game.lines.length;
+    const verdict = n === 2 ? await useAudiencePoll(game, q) : undefined;
+    const next = await game.answerRight(q, { verdict });
+    if (n < 16) {
+      assert.equal(next.n, n + 1);
+      q = next;
+      continue;
+    }
+    // The top prize: the end-of-game popup drops in 3.3 s after the verdict
+    // and its home button leads through the loading screen to the menu.
+    const verdict = game.find(/^Ans Right$/, from);
+    await sleepUntil(verdict.at + 4200);
+    const home = await game.pressUntil(AT.home, /interstitial/i, { timeout: 15000 });
+    assert.equal(game.find(/^Ans is : /, verdict.index), null, 'a seventeenth question came on');
+    await expectMenu(web, context, game, home.at + 1000 + 2500, 'menu_after_win');
+  }
+  assertClean(game);
+});
