@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { AT } from './lib/game.mjs';
-import { expectMenu, sleepUntil } from './lib/flows.mjs';
+import { added } from './lib/game.mjs';
+import { homeToMenu, sleepUntil } from './lib/flows.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
 
 const web = useBrowser();
@@ -18,10 +18,11 @@ test('a wrong answer loses the game; home returns to the menu and a new game sta
   const verdict = await game.answer(q, (q.right + 1) % 4);
   assert.equal(verdict.text, 'wrong Ans');
   // The end-of-game popup opens 2.6 s after the touch and drops in for 0.6 s.
-  await sleepUntil(verdict.at + 3400);
-  const home = await game.pressUntil(AT.home, /interstitial/i, { timeout: 15000 });
+  const popup = await game.waitForLine(added('WrongAns'), { from: verdict.index, timeout: 10000 });
+  assert.ok(popup.at - verdict.at > 2000, 'the end-of-game popup came early');
+  await sleepUntil(popup.at + 800);
   assert.equal(game.find(/^Ans is : /, verdict.index), null, 'a question came on after the wrong answer');
-  await expectMenu(web, context, game, home.at + 1000 + 2500, 'menu_after_loss');
+  await homeToMenu(context, game, 'menu_after_loss');
 
   // The next game is a new one: its first question, answered right.
   const first = await game.startGame();

@@ -4,9 +4,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { AT } from './lib/game.mjs';
+import { added } from './lib/game.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
-import { expectMenu, sleepUntil, useAudiencePoll } from './lib/flows.mjs';
+import { homeToMenu, sleepUntil, useAudiencePoll } from './lib/flows.mjs';
 
 const web = useBrowser();
 
@@ -25,11 +25,11 @@ test('sixteen right answers win the game; home returns to the menu', async () =>
     }
     // The top prize: the end-of-game popup drops in 3.3 s after the verdict
     // and its home button leads through the loading screen to the menu.
-    const verdict = game.find(/^Ans Right$/, from);
-    await sleepUntil(verdict.at + 4200);
-    const home = await game.pressUntil(AT.home, /interstitial/i, { timeout: 15000 });
-    assert.equal(game.find(/^Ans is : /, verdict.index), null, 'a seventeenth question came on');
-    await expectMenu(web, context, game, home.at + 1000 + 2500, 'menu_after_win');
+    const last = game.find(/^Ans Right$/, from);
+    const popup = await game.waitForLine(added('WrongAns'), { from: last.index, timeout: 10000 });
+    await sleepUntil(popup.at + 800);
+    assert.equal(game.find(/^Ans is : /, last.index), null, 'a seventeenth question came on');
+    await homeToMenu(context, game, 'menu_after_win');
   }
   assertClean(game);
 });

@@ -1,28 +1,22 @@
 // The page in a desktop browser: it opens on the main menu as the reference
 // picture shows it, the exit dialog answered both ways, and the settings
-// kept across a reload.
+// kept across a reload, a damaged stored value included.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { AT, waitForSettings } from './lib/game.mjs';
-import { comparePictures } from './lib/picture.mjs';
-import { assertClean, outputDir, referenceDir, useBrowser } from './lib/setup.mjs';
+import { expectMenu, sleep } from './lib/flows.mjs';
+import { AT, javaCall, native, scene, settingsIn, waitForSettings } from './lib/game.mjs';
+import { assertClean, useBrowser } from './lib/setup.mjs';
 
 const web = useBrowser();
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const KEY = 'quizzaro.settings';
 
 test('the page opens on the main menu, as the reference picture shows it', async () => {
   const context = await web.context();
   const game = await web.open(context);
+  assert.ok(game.find(scene('MainScreen'), 0), 'the first scene is not the main menu');
   // The buttons have slid in after 1.2 s.
-  await sleep(2000);
-  const shot = await game.page.locator('canvas').first().screenshot();
-  const result = await comparePictures(context, shot, readFileSync(join(referenceDir, 'main_menu.png')),
-    { diffFile: join(outputDir, 'main_menu.diff.png') });
-  assert.ok(result.same, `the menu differs from its reference in ${result.differingBlocks} of ${result.blocks} blocks ` +
-    `(see ${join(outputDir, 'main_menu.diff.png')})`);
+  await expectMenu(context, game, game.firstFrameAt + 2000, 'main_menu');
   assertClean(game);
 });
 
@@ -30,35 +24,46 @@ test('the exit dialog: NO leaves the menu as it was, YES ends the game and offer
   const context = await web.context();
   const game = await web.open(context);
   const page = game.page;
+  const dialog = page.getByRole('dialog');
   await sleep(1500);
 
+  let from = game.lines.length;
   await page.keyboard.press('Escape');
-  const dialog = page.getByRole('dialog');
   await dialog.waitFor({ state: 'visible', timeout: 5000 });
-  await assert.doesNotReject(dialog.getByText('Alert').waitFor({ timeout: 1000 }));
-  await assert.doesNotReject(dialog.getByText('Are you sure you want exit?').waitFor({ timeout: 1000 }));
+  const opened = game.find((ev) => ev?.ev === 'dialog', from);
+  assert.ok(opened, 'no dialog event');
+  assert.deepEqual([opened.ev.title, opened.ev.message, opened.ev.buttons], ['Alert', 'Are you sure you want exit?', ['NO', 'YES']]);
+  assert.equal(await dialog.getByRole('heading').innerText(), 'Alert');
+  assert.match(await dialog.innerText(), /Are you sure you want exit\?/);
   await dialog.getByRole('button', { name: 'NO' }).click();
   await dialog.waitFor({ state: 'hidden', timeout: 5000 });
+  const no = await game.waitForLine(native('alertDidDismiss'), { from });
+  assert.deepEqual(no.ev.args, [opened.ev.id, -2]);
 
-  // The menu still plays: the play button leads on to the loading screen.
-  const loading = await game.pressUntil(AT.play, /interstitial/i, { timeout: 15000 });
-  assert.ok(loading, 'the menu took no play after NO');
+  // The menu goes on: the play button leads to the loading screen.
+  from = game.lines.length;
+  await game.pressUntil(AT.play, scene('LoadingScreen'), { timeout: 15000 });
+  assert.equal(game.find((ev) => ev?.ev === 'exit', 0), null, 'NO ended the game');
 
-  // A fresh page for YES: back on the menu.
+  // A fresh page for YES, back on the menu.
   await game.reload();
   await sleep(1500);
+  from = game.lines.length;
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'visible', timeout: 5000 });
   await dialog.getByRole('button', { name: 'YES' }).click();
-  const again = page.getByRole('button', { name: /again|restart/i }).or(page.getByRole('link', { name: /again|restart/i }));
-  await again.first().waitFor({ state: 'visible', timeout: 5000 });
-  assert.match(await page.locator('body').innerText(), /end|closed|over|left/i);
+  await game.waitForLine((ev) => ev?.ev === 'exit', { from });
+  const again = page.getByRole('button', { name: 'Start again' });
+  await again.waitFor({ state: 'visible', timeout: 5000 });
+  assert.match(await page.locator('body').innerText(), /The game has ended/);
+  assert.equal(await page.locator('#canvas').isVisible(), false, 'the game still shows after it ended');
 
-  // Starting again brings the game back to its first frame.
+  // Starting again: the game comes back to its first frame and its menu.
   game.mark = game.lines.length;
-  await again.first().click();
+  await again.click();
   await game.waitForFirstFrame();
-  await game.waitForLine(/Day => \d+/);
+  await game.waitForLine(scene('MainScreen'));
+  await expectMenu(context, game, Date.now() + 2000, 'menu_after_restart');
   assertClean(game);
 });
 
@@ -66,27 +71,58 @@ test('a reload keeps the settings: the rewarded-video flags and the day key', as
   const context = await web.context();
   const game = await web.open(context);
   const day = new Date().getDate();
-  await game.waitForLine(new RegExp(`Day => ${day}$`));
+  await game.waitForLine(new RegExp(`^Day => ${day}$`), { from: 0 });
 
-  // First game of the run: the audience poll grants the video offer (its
-  // flag goes false), the badge asks for the video, which closes a second
-  // later and sets the closed flag.
+  // The first game of a run: the audience poll grants the video offer (its
+  // flag goes false), the badge shows a second later, and a touch on the
+  // lifeline then asks for the video, which reports closed a second later.
   const q1 = await game.startGame();
-  await sleep(Math.max(0, q1.at + 6600 - Date.now()));
+  await sleep(Math.max(0, q1.at + 6900 - Date.now()));
   await game.click(AT.poll);
-  await sleep(1500);
-  const video = await game.pressUntil(AT.poll, /rewarded|ShowRewardedVideo/i, { timeout: 5000 });
-  assert.ok(video);
+  await sleep(1400);
+  const asked = await game.pressUntil(AT.poll, javaCall('ShowRewardedVideo'), { timeout: 5000 });
+  const closed = await game.waitForLine(native('callSetRewardedVideoClosed'), { from: asked.index, timeout: 5000 });
+  assert.ok(Math.abs(closed.ev.t - asked.ev.t - 1.0) < 0.05,
+    `the video reported closed ${(closed.ev.t - asked.ev.t).toFixed(3)} s after it was asked for, not 1 s`);
   const before = await waitForSettings(game, (s) => s.isVideoClosed === true && s.VideoAdshow_0 === false);
   assert.equal(before.DayChange, day);
 
   await game.reload();
-  await game.waitForLine(/Day => \d+/);
-  const after = await waitForSettings(game, (s) => s.DayChange !== undefined);
+  await game.waitForLine(/^Day => \d+$/);
+  const after = settingsIn(await game.storage());
   assert.equal(after.DayChange, day, 'the day key after the reload');
-  assert.equal(after.isVideoClosed, true, 'the closed flag was not kept across the reload');
-  // Launch makes both buy-backs available again, as at every start.
+  assert.equal(after.isVideoClosed, true, 'the closed flag was lost in the reload');
+  // Launch offers both buy-backs again, as at every start.
   assert.equal(after.VideoAdshow_0, true);
   assert.equal(after.VideoAdshow_1, true);
+  assertClean(game);
+});
+
+test('a damaged stored value is reported, kept aside and never overwritten; the game starts on the defaults', async () => {
+  const context = await web.context();
+  const game = await web.open(context);
+  const damage = async (text) => game.page.evaluate(([k, t]) => localStorage.setItem(k, t), [KEY, text]);
+
+  const first = '{"isVideoClosed": true, "DayChange": 3,';
+  await damage(first);
+  await game.reload();
+  await game.waitForLine(/damaged/i);
+  await game.waitForLine(scene('MainScreen'));
+  let stored = await game.storage();
+  assert.equal(stored[`${KEY}.corrupt-1`], first, 'the damaged value was not kept as it was');
+  let now = await waitForSettings(game, (s) => s.DayChange === new Date().getDate());
+  assert.equal(now.isVideoClosed, undefined, 'the damaged value was half read');
+
+  // A second damage goes beside the first, which stays.
+  const second = 'not settings at all';
+  await damage(second);
+  await game.reload();
+  await game.waitForLine(/damaged/i);
+  stored = await game.storage();
+  assert.equal(stored[`${KEY}.corrupt-1`], first);
+  assert.equal(stored[`${KEY}.corrupt-2`], second);
+  now = await waitForSettings(game, (s) => s.VideoAdshow_0 === true);
+  // The game plays on with its fresh settings.
+  await game.startGame();
   assertClean(game);
 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { AT } from './game.mjs';
+import { AT, added, removed, scene } from './game.mjs';
 import { comparePictures } from './picture.mjs';
 import { outputDir, referenceDir } from './setup.mjs';
 
@@ -28,16 +28,29 @@ export async function useAudiencePoll(game, q, { touch = false } = {}) {
     await game.press(AT.option[q.right], { touch });
   }
   await sleep(300);
+  assert.ok(game.find(added('AudiencePoll'), from), 'the audience poll did not open');
   assert.equal(game.find(/^(Ans Right|wrong Ans)$/, from), null,
-    'an option was taken while the audience poll should have covered the screen');
+    'an option was taken while the audience poll covered the screen');
   // The close button comes when the first bar settles, 5.65 s after the
   // touch; then the right option, pressed in turn with it, is taken.
-  return game.answer(q, q.right, { touch, also: [AT.pollClose] });
+  const verdict = await game.answer(q, q.right, { touch, also: [AT.pollClose] });
+  const gone = game.find(removed('AudiencePoll'), from);
+  assert.ok(gone && gone.index < verdict.index, 'the option was taken before the audience poll closed');
+  return verdict;
+}
+
+// From an end-of-game popup, home: the loading screen, then the main menu,
+// which looks as its reference picture shows it once its buttons are in.
+export async function homeToMenu(context, game, name) {
+  const from = game.lines.length;
+  await game.pressUntil(AT.home, scene('LoadingScreen'), { timeout: 15000 });
+  const menu = await game.waitForLine(scene('MainScreen'), { from, timeout: 15000 });
+  await expectMenu(context, game, menu.at + 2000, name);
 }
 
 // The main menu is on screen at `at` (ms, wall clock), as its reference
 // picture shows it.
-export async function expectMenu(web, context, game, at, name) {
+export async function expectMenu(context, game, at, name) {
   await sleepUntil(at);
   const shot = await game.page.locator('canvas').first().screenshot();
   const diffFile = join(outputDir, `${name}.diff.png`);

@@ -36,6 +36,13 @@ const harmless = [
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Matchers of the game's events, for `find`, `waitForLine` and `pressUntil`.
+export const scene = (name) => (ev) => ev?.ev === 'scene' && ev.name === name;
+export const added = (cls) => (ev) => ev?.ev === 'added' && ev.class === cls;
+export const removed = (cls) => (ev) => ev?.ev === 'removed' && ev.class === cls;
+export const javaCall = (method) => (ev) => ev?.ev === 'java' && ev.method === method;
+export const native = (method) => (ev) => ev?.ev === 'native' && ev.method === method;
+
 export class GamePage {
   constructor(page) {
     this.page = page;
@@ -43,7 +50,18 @@ export class GamePage {
     this.errors = [];    // uncaught exceptions and console errors
     this.expectedErrors = [];
     page.on('console', (msg) => {
-      const entry = { type: msg.type(), text: msg.text(), at: Date.now() };
+      // The game writes each of its events as one JSON line (the headless
+      // trace's form); its debug lines are the "log" events.
+      const entry = { type: msg.type(), text: msg.text(), at: Date.now(), ev: null };
+      if (entry.text.startsWith('{')) {
+        try {
+          const ev = JSON.parse(entry.text);
+          if (ev && typeof ev.ev === 'string') {
+            entry.ev = ev;
+            if (ev.ev === 'log') entry.text = ev.text;
+          }
+        } catch { /* not one of the game's lines */ }
+      }
       this.lines.push(entry);
       if (entry.type === 'error' && !harmless.some((re) => re.test(entry.text))) {
         this.errors.push(`console error: ${entry.text}`);
@@ -82,7 +100,10 @@ export class GamePage {
   async probe() {
     return this.page.evaluate(() => {
       const p = window.__quizzaroProbe;
-      return { firstDraw: p.firstDraw, firstFrame: p.firstFrame, audio: p.audio.map((c) => c.state) };
+      // The page's own report of its first drawn frame where it makes one.
+      const page = typeof window.quizzaroFirstFrame === 'number' ? window.quizzaroFirstFrame : null;
+      return { firstDraw: p.firstDraw, firstFrame: page ?? p.firstFrame, probeFirstFrame: p.firstFrame,
+        audio: p.audio.map((c) => c.state) };
     });
   }
 
@@ -97,12 +118,21 @@ export class GamePage {
     return this.lines.slice(from).map((l) => l.text);
   }
 
-  find(re, from = this.mark ?? 0) {
+  // The first console line from index `from` on that `what` matches: a
+  // regular expression tried on the text (a debug line's own text), or a
+  // function given the game's event (null for other lines) and the entry.
+  find(what, from = this.mark ?? 0) {
     for (let i = from; i < this.lines.length; ++i) {
-      const m = re.exec(this.lines[i].text);
-      if (m) return { index: i, text: this.lines[i].text, match: m, at: this.lines[i].at };
+      const line = this.lines[i];
+      const m = what instanceof RegExp ? what.exec(line.text) : (what(line.ev, line) ? [line.text] : null);
+      if (m) return { index: i, text: line.text, match: m, at: line.at, ev: line.ev };
     }
     return null;
+  }
+
+  // Every game event from index `from` on that `ok` accepts.
+  events(ok = () => true, from = 0) {
+    return this.lines.slice(from).filter((l) => l.ev && ok(l.ev)).map((l) => l.ev);
   }
 
   // Waits for a console line matching `re` at index `from` or later.
@@ -176,7 +206,7 @@ export class GamePage {
   // screen's first question. Returns the question (see `question`).
   async startGame({ touch = false } = {}) {
     const from = this.lines.length;
-    await this.pressUntil(AT.play, /MainQuestion \d+=|displayInterstitial|interstitial/i, { touch, timeout: 20000 });
+    await this.pressUntil(AT.play, scene('LoadingScreen'), { touch, timeout: 20000 });
     return this.question(1, from);
   }
 
@@ -235,7 +265,8 @@ export function settingsIn(storage) {
   const parse = (v) => {
     try { return JSON.parse(v); } catch { return v; }
   };
-  for (const value of Object.values(storage)) {
+  const values = 'quizzaro.settings' in storage ? [storage['quizzaro.settings']] : Object.values(storage);
+  for (const value of values) {
     const v = parse(value);
     if (v && typeof v === 'object' && known.some((k) => k in v)) return v.values && typeof v.values === 'object' ? v.values : v;
   }
