@@ -7,9 +7,11 @@
 // - the busiest play-screen frame drawn in the browser, against the native
 //   software renderer's time for the same frame (bench/ draw benchmark).
 //
-//   node bench/web/bench.mjs [--runs N]
-// (run from the repository; needs tests/web's `npm ci` and the web build in
-// build/web; QUIZZARO_NATIVE_BENCH names the native benchmark program).
+//   bash bench/web/run.sh [--runs N]      (builds what it measures, then this)
+//   node bench/web/bench.mjs [--runs N]   (with tests/web's `npm ci` done and
+//                                          the page in build/web)
+// QUIZZARO_WEB_BENCH_DIR names the busiest-frame page's folder and
+// QUIZZARO_NATIVE_BENCH the native benchmark program.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -125,14 +127,17 @@ try {
 
   // The busiest frame, drawn and finished in the browser.
   let webBusy = null;
-  if (existsSync(join(webDir, 'bench/busy.html'))) {
+  const busyDir = process.env.QUIZZARO_WEB_BENCH_DIR || join(root, 'build/web-bench-build/web-bench');
+  if (existsSync(join(busyDir, 'busy.html'))) {
+    const busyServer = await serve(busyDir);
     const ctx = await browser.newContext({ viewport: { width: 1136, height: 640 } });
     const p = await ctx.newPage();
     p.on('console', (m) => { if (/busy-frame:/.test(m.text())) console.error(m.text()); });
-    await p.goto(server.url + 'bench/busy.html');
+    await p.goto(busyServer.url + 'busy.html');
     await p.waitForFunction(() => window.quizzaroBusyFrame, null, { timeout: 120000 });
     webBusy = await p.evaluate(() => window.quizzaroBusyFrame);
     await ctx.close();
+    await busyServer.close();
   }
   const native = nativeBusyFrame();
   const ratio = webBusy && native ? ` (${(webBusy.median / native).toFixed(2)}x)` : '';

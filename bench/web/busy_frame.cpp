@@ -82,7 +82,7 @@ int main()
     SDL_GetRendererInfo(bench.renderer, &info);
     std::printf("busy-frame: drawing with SDL's %s renderer\n", info.name);
     bench.context = std::make_unique<engine::SdlRenderer>(bench.renderer);
-    buildBusiestFrame();
+    buildBusiestFrame({"/assets"});
     emscripten_set_main_loop(step, 0, 1);
     return 0;
 }
