@@ -12,6 +12,13 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
 )
+# `tools/deps.sh web`: what the browser build and its tests need instead.
+if [ "${1:-}" = web ]; then
+  packages=(
+    cmake ninja-build python3 nlohmann-json3-dev dpkg-dev debian-archive-keyring
+    emscripten chromium fonts-lato python3-fonttools
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

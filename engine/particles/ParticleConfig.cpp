@@ -10,6 +10,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/Numbers.h"
+
 namespace engine {
 
 namespace {
@@ -145,16 +147,17 @@ std::optional<double> numberOf(const tinyxml2::XMLElement* value, std::string& w
     }
     std::string_view digits = text;
     if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') digits.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec == std::errc::result_out_of_range) {
+    engine::NumberProblem problem = engine::NumberProblem::none;
+    const std::optional<double> parsed = engine::parseDouble(digits, &problem);
+    if (problem == engine::NumberProblem::outOfRange) {
         why = inQuotes(text) + " is out of range";
         return std::nullopt;
     }
-    if (ec != std::errc() || end != digits.data() + digits.size()) {
+    if (!parsed) {
         why = inQuotes(text) + " is not a number";
         return std::nullopt;
     }
+    const double v = *parsed;
     if (!std::isfinite(v)) {
         why = inQuotes(text) + " is not a finite number";
         return std::nullopt;
@@ -162,12 +165,7 @@ std::optional<double> numberOf(const tinyxml2::XMLElement* value, std::string& w
     return v;
 }
 
-std::string formatNumber(double v)
-{
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("?");
-}
+std::string formatNumber(double v) { return engine::formatDouble(v); }
 
 // Why a texture name is refused, or empty when it is a plain file name.
 std::string textureProblem(std::string_view name)

@@ -121,6 +121,43 @@ TEST_F(Mixer, PausingHoldsEveryEffectAndEffectsStartedMeanwhile)
     EXPECT_EQ(audio_->playingChannels(), 3);
 }
 
+TEST_F(Mixer, EffectsStartedBeforeTheOutputRunsAreHeardInStepOnceItDoes)
+{
+    bool ready = false;
+    double clock = 0;
+    audio_->setOutputGate([&] { return ready; }, [&] { return clock; });
+    Mix_Chunk* whole = nullptr;
+    ASSERT_NE(audio_->playEffect("long.wav"), 0u) << "held, not refused";
+    clock = 29.5;
+    ASSERT_NE(audio_->playEffect("long.wav"), 0u);
+    EXPECT_EQ(audio_->playingChannels(), 0);
+    EXPECT_EQ(audio_->heldEffects(), 2u);
+
+    clock = 31;
+    audio_->resumeHeld();
+    EXPECT_EQ(audio_->heldEffects(), 2u) << "still no output";
+
+    ready = true;
+    audio_->resumeHeld();
+    EXPECT_EQ(audio_->heldEffects(), 0u);
+    ASSERT_EQ(audio_->playingChannels(), 1) << "the effect from 0 s was over by 31 s; the one from 29.5 s is not";
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+    const auto frameBytes = static_cast<Uint32>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
+    for (int ch = 0; ch < MixerAudio::kChannels; ++ch) {
+        if (Mix_Playing(ch) == 0) continue;
+        whole = Mix_GetChunk(ch);
+        EXPECT_EQ(whole->alen % frameBytes, 0u);
+        EXPECT_NEAR(static_cast<double>(whole->alen / frameBytes) / frequency, 28.5, 0.01)
+            << "1.5 s into its 30 s at 31 s: the rest plays";
+    }
+
+    const unsigned now = audio_->playEffect("long.wav");
+    EXPECT_NE(now, 0u);
+    EXPECT_EQ(audio_->playingChannels(), 2) << "with the output running, effects start at once";
+}
+
 TEST(MixerWithoutDevice, SaysSoOnceAndPlaysNothing)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

@@ -80,6 +80,8 @@ MixerAudio::~MixerAudio()
 {
     if (!open_) return;
     Mix_HaltChannel(-1);
+    for (auto& t : tails_) Mix_FreeChunk(t.first);
+    tails_.clear();
     for (auto& [name, c] : chunks_) {
         if (c) Mix_FreeChunk(c);
     }
@@ -101,24 +103,78 @@ Mix_Chunk* MixerAudio::chunk(std::string_view file)
     return c;
 }
 
+int MixerAudio::play(Mix_Chunk* c, bool loop, float pan, float gain)
+{
+    // A free channel or none: with every channel busy the new effect is
+    // dropped rather than cutting one that plays (the clock tick, say).
+    const int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (ch < 0) return ch;
+    Mix_Volume(ch, mixerVolume(effectsVolume_ * gain));
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const auto side = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    Mix_SetPanning(ch, side(1.0f - p), side(1.0f + p));  // 255, 255 at the centre removes the effect
+    if (effectsPaused_) Mix_Pause(ch);
+    return ch;
+}
+
 unsigned MixerAudio::startEffect(std::string_view file, bool loop, float /*pitch: the mixer plays at 1.0 only*/,
                                  float pan, float gain)
 {
     if (!open_) return 0;
     Mix_Chunk* c = chunk(file);
     if (c == nullptr) return 0;
-    // A free channel or none: with every channel busy the new effect is
-    // dropped rather than cutting one that plays (the clock tick, say).
-    const int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-    if (ch < 0) return 0;
-    Mix_Volume(ch, mixerVolume(effectsVolume_ * gain));
-    const float p = std::clamp(pan, -1.0f, 1.0f);
-    const auto side = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    Mix_SetPanning(ch, side(1.0f - p), side(1.0f + p));  // 255, 255 at the centre removes the effect
-    if (effectsPaused_) Mix_Pause(ch);
+    if (ready_ && !ready_() && !loop) {
+        held_.push_back(Held{c, clock_(), pan, gain});
+    } else if (play(c, loop, pan, gain) < 0) {
+        return 0;
+    }
     const unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;
     return id;
+}
+
+void MixerAudio::setOutputGate(std::function<bool()> ready, std::function<double()> clock)
+{
+    ready_ = std::move(ready);
+    clock_ = std::move(clock);
+}
+
+void MixerAudio::freeFinishedTails()
+{
+    std::erase_if(tails_, [](const std::pair<Mix_Chunk*, int>& t) {
+        if (Mix_Playing(t.second) != 0 && Mix_GetChunk(t.second) == t.first) return false;
+        Mix_FreeChunk(t.first);
+        return true;
+    });
+}
+
+void MixerAudio::resumeHeld()
+{
+    if (!open_) return;
+    freeFinishedTails();
+    if (held_.empty() || (ready_ && !ready_())) return;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+        held_.clear();
+        return;
+    }
+    const auto frameBytes = static_cast<double>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
+    const double now = clock_();
+    for (const Held& h : held_) {
+        const auto frames = static_cast<Uint32>(std::max(0.0, now - h.startedAt) * frequency);
+        const auto skip = static_cast<Uint32>(frames * frameBytes);
+        if (skip >= h.chunk->alen) continue;  // over before it could be heard
+        Mix_Chunk* tail = Mix_QuickLoad_RAW(h.chunk->abuf + skip, h.chunk->alen - skip);
+        if (tail == nullptr) continue;
+        const int ch = play(tail, false, h.pan, h.gain);
+        if (ch < 0) {
+            Mix_FreeChunk(tail);
+            continue;
+        }
+        tails_.emplace_back(tail, ch);
+    }
+    held_.clear();
 }
 
 void MixerAudio::applyVolumes(float effects, float music)

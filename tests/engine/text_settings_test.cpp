@@ -1,0 +1,131 @@
+// Settings kept as one text value in a key-value storage (the browser's local
+// storage): round trip, damaged values kept aside and never overwritten,
+// writes that do not land.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/settings/TextSettings.h"
+
+namespace {
+
+using engine::MemoryTextStorage;
+using engine::TextSettings;
+
+constexpr const char* kKey = "quizzaro.settings";
+
+std::unique_ptr<TextSettings> open(const std::shared_ptr<MemoryTextStorage>& storage)
+{
+    return std::make_unique<TextSettings>(storage, kKey, "the test storage");
+}
+
+TEST(TextSettings, ValuesWrittenAndFlushedAreThereAfterAReload)
+{
+    auto storage = std::make_shared<MemoryTextStorage>();
+    {
+        auto s = open(storage);
+        s->setBool("VideoAdshow_0", true);
+        s->setInt("DayChange", 23);
+        s->flush();
+        s->setInt("NotFlushed", 1);
+    }
+    EXPECT_EQ(storage->values.at(kKey), engine::serializeSettings({{"DayChange", 23}, {"VideoAdshow_0", true}}));
+    auto again = open(storage);
+    EXPECT_TRUE(again->getBool("VideoAdshow_0"));
+    EXPECT_EQ(again->getInt("DayChange"), 23);
+    EXPECT_EQ(again->getInt("NotFlushed", -1), -1);
+    EXPECT_TRUE(again->keptAside().empty());
+}
+
+TEST(TextSettings, ADamagedValueIsKeptAsideUnchangedAndTheDefaultsAreUsed)
+{
+    const std::string damaged[] = {"", "{", "[]", "{\"DayChange\": \"23\"}", "{\"DayChange\": 1.5}",
+                                   "{\"DayChange\": 99999999999}", std::string("{\"a\": tru\xff}"), "null"};
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text);
+        auto storage = std::make_shared<MemoryTextStorage>();
+        storage->values[kKey] = text;
+        testing::internal::CaptureStderr();
+        auto s = open(storage);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("\"quizzaro.settings\" in the test storage is damaged"), std::string::npos) << err;
+        EXPECT_NE(err.find("quizzaro.settings.corrupt-1"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+        EXPECT_TRUE(s->entries().empty());
+        EXPECT_EQ(s->keptAside(), "quizzaro.settings.corrupt-1");
+        EXPECT_EQ(storage->values.at("quizzaro.settings.corrupt-1"), text);
+
+        s->setInt("DayChange", 5);
+        s->flush();
+        EXPECT_EQ(open(storage)->getInt("DayChange"), 5);
+        EXPECT_EQ(storage->values.at("quizzaro.settings.corrupt-1"), text);
+    }
+}
+
+TEST(TextSettings, AnEarlierKeptValueIsNeverOverwritten)
+{
+    auto storage = std::make_shared<MemoryTextStorage>();
+    storage->values["quizzaro.settings.corrupt-1"] = "first";
+    storage->values["quizzaro.settings.corrupt-2"] = "second";
+    storage->values[kKey] = "third";
+    testing::internal::CaptureStderr();
+    auto s = open(storage);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s->keptAside(), "quizzaro.settings.corrupt-3");
+    EXPECT_EQ(storage->values.at("quizzaro.settings.corrupt-1"), "first");
+    EXPECT_EQ(storage->values.at("quizzaro.settings.corrupt-2"), "second");
+    EXPECT_EQ(storage->values.at("quizzaro.settings.corrupt-3"), "third");
+}
+
+TEST(TextSettings, ADamagedValueThatCannotBeKeptAsideIsNotReplacedUntilItIs)
+{
+    auto storage = std::make_shared<MemoryTextStorage>();
+    storage->values[kKey] = "{broken";
+    storage->refuseWrites = "the storage is full";
+    testing::internal::CaptureStderr();
+    auto s = open(storage);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("could not be kept aside (the storage is full)"), std::string::npos) << err;
+    EXPECT_TRUE(s->keptAside().empty());
+
+    s->setBool("VideoAdshow_1", true);
+    testing::internal::CaptureStderr();
+    s->flush();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(storage->values.at(kKey), "{broken");
+    EXPECT_EQ(storage->values.size(), 1u);
+
+    storage->refuseWrites.reset();
+    testing::internal::CaptureStderr();
+    s->flush();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(storage->values.at("quizzaro.settings.corrupt-1"), "{broken");
+    EXPECT_TRUE(open(storage)->getBool("VideoAdshow_1"));
+}
+
+TEST(TextSettings, AWriteThatDoesNotLandKeepsTheStoredSettingsAndIsTriedAgain)
+{
+    auto storage = std::make_shared<MemoryTextStorage>();
+    auto s = open(storage);
+    s->setInt("DayChange", 1);
+    s->flush();
+    const std::string before = storage->values.at(kKey);
+
+    storage->refuseWrites = "QuotaExceededError";
+    s->setInt("DayChange", 2);
+    testing::internal::CaptureStderr();
+    s->flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot save \"quizzaro.settings\" in the test storage (QuotaExceededError)"), std::string::npos)
+        << err;
+    EXPECT_EQ(storage->values.at(kKey), before);
+    EXPECT_EQ(s->getInt("DayChange"), 2);
+
+    storage->refuseWrites.reset();
+    s->flush();
+    EXPECT_EQ(open(storage)->getInt("DayChange"), 2);
+}
+
+}  // namespace
