@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { expectMenu, sleep } from './lib/flows.mjs';
-import { AT, javaCall, native, scene, settingsIn, waitForSettings } from './lib/game.mjs';
+import { AT, added, javaCall, native, removed, scene, settingsIn, waitForSettings } from './lib/game.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
 
 const web = useBrowser();
@@ -74,12 +74,15 @@ test('a reload keeps the settings: the rewarded-video flags and the day key', as
   await game.waitForLine(new RegExp(`^Day => ${day}$`), { from: 0 });
 
   // The first game of a run: the audience poll grants the video offer (its
-  // flag goes false), the badge shows a second later, and a touch on the
-  // lifeline then asks for the video, which reports closed a second later.
+  // flag goes false) and opens; once it is closed, the badge on the
+  // lifeline asks for the video, which reports closed a second later.
   const q1 = await game.startGame();
   await sleep(Math.max(0, q1.at + 6900 - Date.now()));
+  const from = game.lines.length;
   await game.click(AT.poll);
-  await sleep(1400);
+  await game.waitForLine(added('AudiencePoll'), { from, timeout: 3000 });
+  await sleep(5000);
+  await game.pressUntil(AT.pollClose, removed('AudiencePoll'), { timeout: 5000 });
   const asked = await game.pressUntil(AT.poll, javaCall('ShowRewardedVideo'), { timeout: 5000 });
   const closed = await game.waitForLine(native('callSetRewardedVideoClosed'), { from: asked.index, timeout: 5000 });
   assert.ok(Math.abs(closed.ev.t - asked.ev.t - 1.0) < 0.05,
