@@ -129,3 +129,28 @@ test('a damaged stored value is reported, kept aside and never overwritten; the 
   await game.startGame();
   assertClean(game);
 });
+
+test('a hidden page is the app in the background: the game pauses, and resumes when the page is shown', async () => {
+  const context = await web.context();
+  const game = await web.open(context);
+  await sleep(1000);
+  const visibility = (hidden) => game.page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  // Hidden on the loading screen, which leaves for the play screen 2.5 s
+  // after it is entered: while hidden it stays, once shown it goes on.
+  const from = game.lines.length;
+  await game.pressUntil(AT.play, scene('LoadingScreen'), { timeout: 15000 });
+  await visibility(true);
+  await game.waitForLine((ev) => ev?.ev === 'pause', { from, timeout: 3000 });
+  await sleep(4000);
+  assert.equal(game.find(scene('Playarea'), from), null, 'the loading screen went on while the page was hidden');
+  const shown = Date.now();
+  await visibility(false);
+  await game.waitForLine((ev) => ev?.ev === 'resume', { from, timeout: 3000 });
+  const play = await game.waitForLine(scene('Playarea'), { from, timeout: 10000 });
+  assert.ok(play.at - shown < 3000, 'the play screen came late after the page was shown again');
+  assertClean(game);
+});
