@@ -36,7 +36,8 @@ void startSession(const SessionConfig& config, std::unique_ptr<StandInJava> java
     std::vector<std::filesystem::path> folders(config.assetFolders.begin(), config.assetFolders.end());
     engine::Assets::instance().setSearchPaths(std::move(folders));
     engine::Fonts::instance().clear();
-    if (config.settingsFile.empty()) engine::setSettings(std::make_unique<engine::MemorySettings>());
+    if (config.makeSettings) engine::setSettings(config.makeSettings());
+    else if (config.settingsFile.empty()) engine::setSettings(std::make_unique<engine::MemorySettings>());
     else engine::setSettings(std::make_unique<engine::FileSettings>(config.settingsFile));
     engine::setJava(std::move(java));
     if (config.arc4random.empty()) {

@@ -2,18 +2,22 @@
 // What both hosts set up before launch: a fresh engine, asset folders, the
 // settings store, the Java stand-in, the random source and the date.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/platform/System.h"
+#include "engine/settings/SettingsStore.h"
 
 class StandInJava;
 
 struct SessionConfig {
     std::vector<std::string> assetFolders;
     std::string settingsFile;  // empty: in memory
+    // A host's own settings store (the browser's), used instead of the file.
+    std::function<std::unique_ptr<engine::SettingsStore>()> makeSettings;
     std::vector<std::uint32_t> arc4random;
     std::optional<engine::LocalDate> date;
     bool quiet = false;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/audio/sdl/MixerAudio.h"
 #include "engine/core/Log.h"
@@ -43,6 +44,7 @@ EM_JS(int, audioRunning, (), {
 EM_JS(void, pageReady, (), { quizzaroPage.ready(); });
 EM_JS(void, pageFirstFrame, (), { quizzaroPage.firstFrame(); });
 EM_JS(void, pageEnded, (), { quizzaroPage.ended(); });
+EM_JS(void, pageSay, (const char* text), { console.log("page: " + UTF8ToString(text)); });
 // clang-format on
 
 double seconds() { return emscripten_get_now() / 1000.0; }
@@ -84,6 +86,7 @@ private:
     double owed_ = 0;
     std::uint64_t steps_ = 0;
     bool drawn_ = false;
+    bool audioStarted_ = false;
     bool ended_ = false;
 };
 
@@ -138,10 +141,11 @@ bool WebHost::open()
     SessionConfig cfg;
     cfg.assetFolders = {"/assets"};
     cfg.quiet = true;  // the debug lines reach the console as the trace's log events
+    cfg.makeSettings = [] {
+        return std::make_unique<engine::TextSettings>(std::make_shared<LocalStorage>(), kSettingsKey,
+                                                      "the browser's local storage");
+    };
     startSession(cfg, std::move(java));
-    // The browser's storage replaces the in-memory store the session made.
-    engine::setSettings(std::make_unique<engine::TextSettings>(std::make_shared<LocalStorage>(), kSettingsKey,
-                                                               "the browser's local storage"));
     resized();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     last_ = seconds();
@@ -286,7 +290,13 @@ void WebHost::frame()
     }
     context_->drawFrame(director);
     SDL_RenderPresent(renderer_);
-    audio_->resumeHeld();
+    const std::size_t caughtUp = audio_->resumeHeld();
+    if (!audioStarted_ && audioRunning() != 0) {
+        audioStarted_ = true;
+        const std::string line = "sound output running; " + std::to_string(caughtUp) +
+                                 " effect(s) started before it joined in step";
+        pageSay(line.c_str());
+    }
     std::fflush(stdout);
     if (!drawn_) {
         drawn_ = true;

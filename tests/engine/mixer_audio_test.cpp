@@ -134,11 +134,11 @@ TEST_F(Mixer, EffectsStartedBeforeTheOutputRunsAreHeardInStepOnceItDoes)
     EXPECT_EQ(audio_->heldEffects(), 2u);
 
     clock = 31;
-    audio_->resumeHeld();
+    EXPECT_EQ(audio_->resumeHeld(), 0u);
     EXPECT_EQ(audio_->heldEffects(), 2u) << "still no output";
 
     ready = true;
-    audio_->resumeHeld();
+    EXPECT_EQ(audio_->resumeHeld(), 1u);
     EXPECT_EQ(audio_->heldEffects(), 0u);
     ASSERT_EQ(audio_->playingChannels(), 1) << "the effect from 0 s was over by 31 s; the one from 29.5 s is not";
     int frequency = 0, channels = 0;

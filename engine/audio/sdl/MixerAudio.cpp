@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(__linux__)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,7 @@ namespace {
 
 int mixerVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+#if defined(__linux__)
 extern "C" void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // ALSA's library writes its own lines to standard error when there is no
@@ -48,6 +51,12 @@ private:
     void* library_ = nullptr;
     SetHandler setHandler_ = nullptr;
 };
+#else
+// No ALSA elsewhere (a browser has Web Audio): nothing to quieten.
+struct QuietAlsa {
+    QuietAlsa() {}
+};
+#endif
 
 }  // namespace
 
@@ -148,19 +157,20 @@ void MixerAudio::freeFinishedTails()
     });
 }
 
-void MixerAudio::resumeHeld()
+std::size_t MixerAudio::resumeHeld()
 {
-    if (!open_) return;
+    if (!open_) return 0;
     freeFinishedTails();
-    if (held_.empty() || (ready_ && !ready_())) return;
+    if (held_.empty() || (ready_ && !ready_())) return 0;
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
         held_.clear();
-        return;
+        return 0;
     }
     const auto frameBytes = static_cast<double>(SDL_AUDIO_BITSIZE(format) / 8 * channels);
     const double now = clock_();
+    std::size_t started = 0;
     for (const Held& h : held_) {
         const auto frames = static_cast<Uint32>(std::max(0.0, now - h.startedAt) * frequency);
         const auto skip = static_cast<Uint32>(frames * frameBytes);
@@ -173,8 +183,10 @@ void MixerAudio::resumeHeld()
             continue;
         }
         tails_.emplace_back(tail, ch);
+        ++started;
     }
     held_.clear();
+    return started;
 }
 
 void MixerAudio::applyVolumes(float effects, float music)

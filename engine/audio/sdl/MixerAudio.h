@@ -46,7 +46,8 @@ public:
     // point it would have reached by then (those already over are dropped),
     // so sound is in step with the game from the first moment it is heard.
     void setOutputGate(std::function<bool()> ready, std::function<double()> clock);
-    void resumeHeld();
+    // Returns how many held effects it started (0 while the output is held).
+    std::size_t resumeHeld();
     [[nodiscard]] std::size_t heldEffects() const { return held_.size(); }
 
 protected:
