@@ -33,6 +33,12 @@ struct Bench {
 
 Bench bench;
 
+// clang-format off
+EM_JS(void, publish, (double median, double p90, double best, int frames), {
+    window.quizzaroBusyFrame = { median: median, p90: p90, best: best, frames: frames };
+});
+// clang-format on
+
 void report()
 {
     std::vector<double> t = bench.ms;
@@ -41,8 +47,7 @@ void report()
     const double p90 = t[t.size() * 9 / 10];
     std::printf("busy-frame: median %.3f ms, p90 %.3f ms, best %.3f ms over %zu frames\n", median, p90, t.front(),
                 t.size());
-    EM_ASM({ window.quizzaroBusyFrame = {median : $0, p90 : $1, best : $2, frames : $3}; }, median, p90, t.front(),
-           static_cast<int>(t.size()));
+    publish(median, p90, t.front(), static_cast<int>(t.size()));
 }
 
 void step()
