@@ -161,12 +161,11 @@ function nativeBusyFrame() {
   const program = process.env.QUIZZARO_NATIVE_BENCH || join(root, 'build/release/bench/quizzaro_bench');
   if (!existsSync(program)) return null;
   try {
-    const out = execFileSync(program, ['--benchmark_filter=BM_DrawBusiestFrame_Engine', '--benchmark_format=json'],
+    const out = execFileSync(program, ['--benchmark_filter=BM_DrawBusiestFrame_Engine', '--benchmark_color=false'],
       { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 64 << 20 });
-    const json = JSON.parse(out.slice(out.indexOf('{'), out.lastIndexOf('}') + 1));
-    const m = json.benchmarks.find((b) => b.aggregate_name === 'median');
-    const unit = { ns: 1e-6, us: 1e-3, ms: 1, s: 1000 }[m.time_unit];
-    return m.real_time * unit;
+    const m = /BM_DrawBusiestFrame_Engine\S*_median\s+([\d.]+)\s+(ns|us|ms|s)\b/.exec(out.replace(/\x1b\[[0-9;]*m/g, ''));
+    if (!m) return null;
+    return Number(m[1]) * { ns: 1e-6, us: 1e-3, ms: 1, s: 1000 }[m[2]];
   } catch {
     return null;
   }

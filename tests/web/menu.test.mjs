@@ -60,7 +60,7 @@ test('the exit dialog: NO leaves the menu as it was, YES ends the game and offer
 
   // Starting again: the game comes back to its first frame and its menu.
   game.mark = game.lines.length;
-  await again.click();
+  await Promise.all([page.waitForEvent('load'), again.click()]);
   await game.waitForFirstFrame();
   await game.waitForLine(scene('MainScreen'));
   await expectMenu(context, game, Date.now() + 2000, 'menu_after_restart');

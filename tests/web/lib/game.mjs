@@ -48,7 +48,6 @@ export class GamePage {
     this.page = page;
     this.lines = [];     // every console message: {type, text, at}
     this.errors = [];    // uncaught exceptions and console errors
-    this.expectedErrors = [];
     page.on('console', (msg) => {
       // The game writes each of its events as one JSON line (the headless
       // trace's form); its debug lines are the "log" events.
@@ -92,9 +91,9 @@ export class GamePage {
     await this.waitForFirstFrame();
   }
 
-  // Errors seen, less those a test said it expects (regular expressions).
+  // Console errors and uncaught exceptions seen so far.
   problems() {
-    return this.errors.filter((e) => !this.expectedErrors.some((re) => re.test(e)));
+    return [...this.errors];
   }
 
   async probe() {
@@ -107,9 +106,20 @@ export class GamePage {
     });
   }
 
+  // Waits for the page's first drawn frame; a page that failed says why.
   async waitForFirstFrame(timeout = 20000) {
-    await this.page.waitForFunction(() => window.__quizzaroProbe && window.__quizzaroProbe.firstFrame !== null,
-      null, { timeout });
+    const end = Date.now() + timeout;
+    for (;;) {
+      // (a page still navigating has no context to ask: not drawn yet)
+      const drawn = await this.page.evaluate(() => window.__quizzaroProbe?.firstFrame != null).catch(() => false);
+      if (drawn) break;
+      if (this.errors.length || Date.now() > end) {
+        const tail = this.texts(Math.max(0, this.lines.length - 10)).join('\n  ');
+        throw new Error(`the page drew no frame${this.errors.length ? '' : ` within ${timeout} ms`}:\n  ` +
+          `${this.errors.join('\n  ')}\n  last console lines:\n  ${tail}`);
+      }
+      await sleep(50);
+    }
     this.firstFrameAt = Date.now();
   }
 
