@@ -16,6 +16,17 @@ if(EXISTS "${web_lib}/libtiff.a")
 endif()
 list(APPEND web_libs "${web_lib}/libfreetype.a" "${web_lib}/libpng16.a" "${web_lib}/libz.a" "${web_lib}/libSDL2.a")
 target_link_libraries(PkgConfig::SDL2 INTERFACE ${web_libs})
+# The image codecs the engine uses itself (zlib, libpng, libtiff where built)
+# come with the SDL2 target.
+add_library(PkgConfig::IMAGE_CODECS INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::IMAGE_CODECS INTERFACE PkgConfig::SDL2)
+# There is no pkg-config for WebAssembly: a module asked for must be one of
+# the targets made here.
+macro(pkg_check_modules prefix)
+  if(NOT TARGET PkgConfig::${prefix})
+    message(FATAL_ERROR "The WebAssembly build has no ${prefix} (${ARGN}): add it to cmake/Web.cmake")
+  endif()
+endmacro()
 add_library(tinyxml2::tinyxml2 INTERFACE IMPORTED)
 target_link_libraries(tinyxml2::tinyxml2 INTERFACE "${web_lib}/libtinyxml2.a")
 # nlohmann-json is header-only: Debian's headers, copied into the build tree

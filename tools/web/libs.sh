@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the C libraries the game links (SDL2, SDL2_image, SDL2_ttf with
-# freetype, SDL2_mixer, zlib, libpng, tinyxml2; libtiff with
-# QUIZZARO_WEB_TIFF=1) as static WebAssembly libraries from Debian's own
+# freetype, SDL2_mixer, zlib, libpng, tinyxml2, and libtiff when the engine
+# reads TIFF itself) as static WebAssembly libraries from Debian's own
 # source packages, into a prefix keyed by their versions and by this script:
 #
 #   build/web-deps/<key>/prefix/{include,lib}
@@ -16,7 +16,12 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 base="${QUIZZARO_WEB_DEPS:-$root/build/web-deps}"
-tiff="${QUIZZARO_WEB_TIFF:-0}"
+# libtiff: 1 or 0; by default built when the engine's code includes <tiffio.h>.
+tiff="${QUIZZARO_WEB_TIFF:-auto}"
+if [ "$tiff" = auto ]; then
+  tiff=0
+  grep -rqs --include='*.cpp' --include='*.h' 'tiffio.h' "$root/engine" "$root/game" && tiff=1
+fi
 jobs="$(nproc)"
 export NODE_PATH=/usr/share/nodejs
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
@@ -148,16 +153,14 @@ wait $p_xml
 wait $p_z
 wait $p_sdl
 
-# The SDL2 add-ons find SDL2 (and freetype, libtiff) in the prefix.
+# The SDL2 add-ons find SDL2 (and freetype) in the prefix.
 sdl_cmake=(-DSDL2_DIR="$prefix/lib/cmake/SDL2")
-img_tiff=(-DSDL2IMAGE_TIF=OFF)
-[ "$tiff" = 1 ] && img_tiff=(-DSDL2IMAGE_TIF=ON -DSDL2IMAGE_TIF_SHARED=OFF)
 cmake_lib sdl2_image "$(tree_of libsdl2-image)" "${sdl_cmake[@]}" -DSDL2IMAGE_BACKEND_STB=ON \
   -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
   -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_WEBP=OFF \
   -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
   -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
-  -DSDL2IMAGE_XV=OFF "${img_tiff[@]}" &
+  -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_TIF=OFF &
 p1=$!
 cmake_lib sdl2_ttf "$(tree_of libsdl2-ttf)" "${sdl_cmake[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
   -DSDL2TTF_SAMPLES=OFF -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" \
