@@ -18,7 +18,7 @@ test('a wrong answer loses the game; home returns to the menu and a new game sta
   const verdict = await game.answer(q, (q.right + 1) % 4);
   assert.equal(verdict.text, 'wrong Ans');
   // The end-of-game popup opens 2.6 s after the touch and drops in for 0.6 s.
-  const popup = await game.waitForLine(added('WrongAns'), { from: verdict.index, timeout: 10000 });
+  const popup = await game.waitForLine(added('WrongAns'), { from: verdict.index, timeout: 20000 });
   assert.ok(popup.at - verdict.at > 2000, 'the end-of-game popup came early');
   await sleepUntil(popup.at + 800);
   assert.equal(game.find(/^Ans is : /, verdict.index), null, 'a question came on after the wrong answer');

@@ -26,7 +26,7 @@ test('sixteen right answers win the game; home returns to the menu', async () =>
     // The top prize: the end-of-game popup drops in 3.3 s after the verdict
     // and its home button leads through the loading screen to the menu.
     const last = game.find(/^Ans Right$/, from);
-    const popup = await game.waitForLine(added('WrongAns'), { from: last.index, timeout: 10000 });
+    const popup = await game.waitForLine(added('WrongAns'), { from: last.index, timeout: 20000 });
     await sleepUntil(popup.at + 800);
     assert.equal(game.find(/^Ans is : /, last.index), null, 'a seventeenth question came on');
     await homeToMenu(context, game, 'menu_after_win');

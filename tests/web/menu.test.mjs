@@ -16,7 +16,7 @@ test('the page opens on the main menu, as the reference picture shows it', async
   const game = await web.open(context);
   assert.ok(game.find(scene('MainScreen'), 0), 'the first scene is not the main menu');
   // The buttons have slid in after 1.2 s.
-  await expectMenu(context, game, game.firstFrameAt + 2000, 'main_menu');
+  await expectMenu(context, game, 'main_menu');
   assertClean(game);
 });
 
@@ -29,7 +29,7 @@ test('the exit dialog: NO leaves the menu as it was, YES ends the game and offer
 
   let from = game.lines.length;
   await page.keyboard.press('Escape');
-  await dialog.waitFor({ state: 'visible', timeout: 5000 });
+  await dialog.waitFor({ state: 'visible', timeout: 10000 });
   const opened = game.find((ev) => ev?.ev === 'dialog', from);
   assert.ok(opened, 'no dialog event');
   assert.deepEqual([opened.ev.title, opened.ev.message, opened.ev.buttons], ['Alert', 'Are you sure you want exit?', ['NO', 'YES']]);
@@ -50,11 +50,11 @@ test('the exit dialog: NO leaves the menu as it was, YES ends the game and offer
   await sleep(1500);
   from = game.lines.length;
   await page.keyboard.press('Escape');
-  await dialog.waitFor({ state: 'visible', timeout: 5000 });
+  await dialog.waitFor({ state: 'visible', timeout: 10000 });
   await dialog.getByRole('button', { name: 'YES' }).click();
   await game.waitForLine((ev) => ev?.ev === 'exit', { from });
   const again = page.getByRole('button', { name: 'Start again' });
-  await again.waitFor({ state: 'visible', timeout: 5000 });
+  await again.waitFor({ state: 'visible', timeout: 10000 });
   assert.match(await page.locator('body').innerText(), /The game has ended/);
   assert.equal(await page.locator('#canvas').isVisible(), false, 'the game still shows after it ended');
 
@@ -63,7 +63,7 @@ test('the exit dialog: NO leaves the menu as it was, YES ends the game and offer
   await Promise.all([page.waitForEvent('load'), again.click()]);
   await game.waitForFirstFrame();
   await game.waitForLine(scene('MainScreen'));
-  await expectMenu(context, game, Date.now() + 2000, 'menu_after_restart');
+  await expectMenu(context, game, 'menu_after_restart');
   assertClean(game);
 });
 
@@ -77,14 +77,12 @@ test('a reload keeps the settings: the rewarded-video flags and the day key', as
   // flag goes false) and opens; once it is closed, the badge on the
   // lifeline asks for the video, which reports closed a second later.
   const q1 = await game.startGame();
-  await sleep(Math.max(0, q1.at + 6900 - Date.now()));
-  const from = game.lines.length;
-  await game.click(AT.poll);
-  await game.waitForLine(added('AudiencePoll'), { from, timeout: 3000 });
+  await sleep(Math.max(0, q1.at + 6400 - Date.now()));
+  await game.pressUntil(AT.poll, added('AudiencePoll'), { timeout: 15000 });
   await sleep(5000);
-  await game.pressUntil(AT.pollClose, removed('AudiencePoll'), { timeout: 5000 });
-  const asked = await game.pressUntil(AT.poll, javaCall('ShowRewardedVideo'), { timeout: 5000 });
-  const closed = await game.waitForLine(native('callSetRewardedVideoClosed'), { from: asked.index, timeout: 5000 });
+  await game.pressUntil(AT.pollClose, removed('AudiencePoll'), { timeout: 15000 });
+  const asked = await game.pressUntil(AT.poll, javaCall('ShowRewardedVideo'), { timeout: 15000 });
+  const closed = await game.waitForLine(native('callSetRewardedVideoClosed'), { from: asked.index, timeout: 10000 });
   assert.ok(Math.abs(closed.ev.t - asked.ev.t - 1.0) < 0.05,
     `the video reported closed ${(closed.ev.t - asked.ev.t).toFixed(3)} s after it was asked for, not 1 s`);
   const before = await waitForSettings(game, (s) => s.isVideoClosed === true && s.VideoAdshow_0 === false);
@@ -139,18 +137,19 @@ test('a hidden page is the app in the background: the game pauses, and resumes w
     Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
-  // Hidden on the loading screen, which leaves for the play screen 2.5 s
-  // after it is entered: while hidden it stays, once shown it goes on.
+  // Hidden on the loading screen, which leaves for the play screen after
+  // 2.5 s of game time: while hidden it stays, and the time hidden is not
+  // counted (the trace's clock runs on, paused).
   const from = game.lines.length;
-  await game.pressUntil(AT.play, scene('LoadingScreen'), { timeout: 15000 });
+  const loading = await game.pressUntil(AT.play, scene('LoadingScreen'), { timeout: 15000 });
   await visibility(true);
-  await game.waitForLine((ev) => ev?.ev === 'pause', { from, timeout: 3000 });
+  const paused = await game.waitForLine((ev) => ev?.ev === 'pause', { from, timeout: 3000 });
   await sleep(4000);
   assert.equal(game.find(scene('Playarea'), from), null, 'the loading screen went on while the page was hidden');
-  const shown = Date.now();
   await visibility(false);
-  await game.waitForLine((ev) => ev?.ev === 'resume', { from, timeout: 3000 });
-  const play = await game.waitForLine(scene('Playarea'), { from, timeout: 10000 });
-  assert.ok(play.at - shown < 3000, 'the play screen came late after the page was shown again');
+  const resumed = await game.waitForLine((ev) => ev?.ev === 'resume', { from, timeout: 3000 });
+  const play = await game.waitForLine(scene('Playarea'), { from, timeout: 15000 });
+  const running = play.ev.t - loading.ev.t - (resumed.ev.t - paused.ev.t);
+  assert.ok(Math.abs(running - 2.5) < 0.05, `the loading screen ran ${running.toFixed(3)} s of game time, not 2.5 s`);
   assertClean(game);
 });

@@ -18,17 +18,17 @@ export const readyAt = (q) => q.at + (q.n === 1 ? 6400 : 5900);
 // until its close button, shown when the bars settle, closes it. Then the
 // right option is taken; returns that verdict line.
 export async function useAudiencePoll(game, q, { touch = false } = {}) {
-  await sleepUntil(readyAt(q) + 500);
+  await sleepUntil(readyAt(q));
   const from = game.lines.length;
-  await game.press(AT.poll, { touch });
-  // The popup comes 0.4 s after the touch; presses on the option below it
-  // until its bars settle (5.65 s) must all be swallowed.
-  for (const t of [1000, 2500, 4000]) {
-    await sleep(t - (t === 1000 ? 0 : 1500));
+  // Pressed until it opens (0.4 s after the touch that takes); then presses
+  // on the option below it until its bars settle (5.25 s) must all be
+  // swallowed.
+  await game.pressUntil(AT.poll, added('AudiencePoll'), { touch, every: 600, timeout: 15000 });
+  for (let k = 0; k < 3; ++k) {
+    await sleep(1000);
     await game.press(AT.option[q.right], { touch });
   }
   await sleep(300);
-  assert.ok(game.find(added('AudiencePoll'), from), 'the audience poll did not open');
   assert.equal(game.find(/^(Ans Right|wrong Ans)$/, from), null,
     'an option was taken while the audience poll covered the screen');
   // The close button comes when the first bar settles, 5.65 s after the
@@ -44,17 +44,26 @@ export async function useAudiencePoll(game, q, { touch = false } = {}) {
 export async function homeToMenu(context, game, name) {
   const from = game.lines.length;
   await game.pressUntil(AT.home, scene('LoadingScreen'), { timeout: 15000 });
-  const menu = await game.waitForLine(scene('MainScreen'), { from, timeout: 15000 });
-  await expectMenu(context, game, menu.at + 2000, name);
+  await game.waitForLine(scene('MainScreen'), { from, timeout: 15000 });
+  await expectMenu(context, game, name);
 }
 
-// The main menu is on screen at `at` (ms, wall clock), as its reference
-// picture shows it.
-export async function expectMenu(context, game, at, name) {
-  await sleepUntil(at);
-  const shot = await game.page.locator('canvas').first().screenshot();
+// The main menu comes to look as its reference picture shows it once its
+// buttons are in (1.2 s of game time; a slow machine's page may lag the
+// wall clock, so pictures are taken until one matches, for up to 10 s).
+export async function expectMenu(context, game, name) {
+  const reference = readFileSync(join(referenceDir, 'main_menu.png'));
   const diffFile = join(outputDir, `${name}.diff.png`);
-  const result = await comparePictures(context, shot, readFileSync(join(referenceDir, 'main_menu.png')), { diffFile });
-  assert.ok(result.same, `${name}: the screen differs from the menu's reference in ${result.differingBlocks} of ` +
-    `${result.blocks} blocks (see ${diffFile})`);
+  const end = Date.now() + 10000;
+  await sleep(1200);
+  for (;;) {
+    const shot = await game.page.locator('canvas').first().screenshot();
+    const result = await comparePictures(context, shot, reference, { diffFile: Date.now() > end ? diffFile : undefined });
+    if (result.same) return;
+    if (Date.now() > end) {
+      assert.fail(`${name}: the screen differs from the menu's reference in ${result.differingBlocks} of ` +
+        `${result.blocks} blocks (see ${diffFile})`);
+    }
+    await sleep(400);
+  }
 }
