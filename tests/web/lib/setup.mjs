@@ -24,7 +24,7 @@ export function useBrowser() {
   const state = { server: null, browser: null, pages: [], contexts: [] };
   before(async () => {
     assert.ok(existsSync(join(webDir, 'index.html')),
-      `no web build in ${webDir}: build it first (bash tools/web.sh)`);
+      `no web build in ${webDir}: build it first (bash tools/web/build.sh)`);
     mkdirSync(outputDir, { recursive: true });
     state.server = await serve(webDir);
     state.browser = await launchBrowser();
