@@ -25,10 +25,10 @@ void tap(float x, float y)
 }
 }  // namespace
 
-Scene* buildBusiestFrame()
+Scene* buildBusiestFrame(const std::vector<std::string>& assetFolders)
 {
     SessionConfig cfg;
-    cfg.assetFolders = defaultAssetFolders();
+    cfg.assetFolders = assetFolders.empty() ? defaultAssetFolders() : assetFolders;
     cfg.quiet = true;
     cfg.arc4random = {12345};
     startSession(cfg, std::make_unique<StandInJava>(std::set<std::string, std::less<>>{}));

@@ -1,0 +1,172 @@
+// Figures of the web build in the system's headless Chromium, each printed
+// beside its target:
+// - navigation to the first drawn frame, cold (an empty cache) and warm (a
+//   reload), from a local server;
+// - the total download of the page, raw and gzip;
+// - the page's frame work on the main menu and during play;
+// - the busiest play-screen frame drawn in the browser, against the native
+//   software renderer's time for the same frame (bench/ draw benchmark).
+//
+//   bash bench/web/run.sh [--runs N]      (builds what it measures, then this)
+//   node bench/web/bench.mjs [--runs N]   (with tests/web's `npm ci` done and
+//                                          the page in build/web)
+// QUIZZARO_WEB_BENCH_DIR names the busiest-frame page's folder and
+// QUIZZARO_NATIVE_BENCH the native benchmark program.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const lib = (name) => pathToFileURL(join(root, 'tests/web/lib', name)).href;
+const { launchBrowser } = await import(lib('browser.mjs'));
+const { serve } = await import(lib('server.mjs'));
+const { GamePage, AT } = await import(lib('game.mjs'));
+
+const args = process.argv.slice(2);
+const runs = Number(args[args.indexOf('--runs') + 1]) || 7;
+const webDir = resolve(process.env.QUIZZARO_WEB_DIR || join(root, 'build/web'));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const quantile = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+};
+const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
+
+if (!existsSync(join(webDir, 'index.html'))) {
+  console.error(`no web build in ${webDir}: build it first (see the README, "In a browser")`);
+  process.exit(2);
+}
+
+const server = await serve(webDir);
+const browser = await launchBrowser();
+const rows = [];
+const row = (figure, measured, target) => rows.push([figure, measured, target]);
+
+try {
+  // Cold: a new browser context each time, so nothing is cached.
+  const cold = [];
+  const fetched = new Map();
+  for (let i = 0; i < runs; ++i) {
+    const context = await browser.newContext({ viewport: { width: 1136, height: 640 } });
+    const page = await context.newPage();
+    if (i === 0) {
+      page.on('response', (r) => {
+        const url = new URL(r.url());
+        if (url.origin === new URL(server.url).origin) fetched.set(url.pathname, r.status());
+      });
+    }
+    const game = new GamePage(page);
+    await page.addInitScript({ path: join(root, 'tests/web/lib/probe.js') });
+    await game.goto(server.url);
+    cold.push((await game.probe()).firstFrame);
+    await context.close();
+  }
+
+  // Warm: reloads of one tab.
+  const warm = [];
+  const context = await browser.newContext({ viewport: { width: 1136, height: 640 } });
+  const page = await context.newPage();
+  await page.addInitScript({ path: join(root, 'tests/web/lib/probe.js') });
+  const game = new GamePage(page);
+  await game.goto(server.url);
+  await sleep(1000);
+  for (let i = 0; i < runs; ++i) {
+    await game.reload();
+    warm.push((await game.probe()).firstFrame);
+    await sleep(300);
+  }
+  row('navigation to the first drawn frame, cold (empty cache; median of ' + runs + ')',
+    `${(median(cold) / 1000).toFixed(2)} s (${(Math.min(...cold) / 1000).toFixed(2)} to ${(Math.max(...cold) / 1000).toFixed(2)})`,
+    'at most 1.0 s');
+  row('the same, warm (a reload; median of ' + runs + ')',
+    `${(median(warm) / 1000).toFixed(2)} s (${(Math.min(...warm) / 1000).toFixed(2)} to ${(Math.max(...warm) / 1000).toFixed(2)})`,
+    'at most 0.3 s');
+
+  // The download: every file the first cold load fetched, as served.
+  let raw = 0;
+  let gz = 0;
+  const files = [];
+  for (const path of fetched.keys()) {
+    const file = join(webDir, decodeURIComponent(path === '/' ? '/index.html' : path));
+    if (!existsSync(file) || !statSync(file).isFile()) continue;
+    const bytes = readFileSync(file);
+    const g = gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gz += g;
+    files.push(`${path.slice(1) || 'index.html'} ${mb(bytes.length)} / ${mb(g)}`);
+  }
+  row(`total download, raw / gzip (${files.length} files)`, `${mb(raw)} / ${mb(gz)}`, 'at most 3 MB gzip');
+
+  // The page's own work per animation frame: on the menu, then in play.
+  const framesBetween = async (from, to) => page.evaluate(([a, b]) => window.__quizzaroProbe.frames
+    .filter(([start]) => start >= a && start < b).map(([, d]) => d), [from, to]);
+  const now = () => page.evaluate(() => performance.now());
+  await sleep(1500);
+  let t0 = await now();
+  await sleep(4000);
+  const menu = await framesBetween(t0, await now());
+  const interval = 4000 / Math.max(1, menu.length);
+  row('page work per frame on the main menu: median / 99th percentile',
+    `${median(menu).toFixed(2)} / ${quantile(menu, 0.99).toFixed(2)} ms (${(1000 / interval).toFixed(0)} frames a second)`,
+    'well inside 16.7 ms');
+  const q = await game.startGame();
+  await sleep(Math.max(0, q.at + 6600 - Date.now()));
+  t0 = await now();
+  await game.click(AT.prizeButton);
+  await sleep(3000);
+  const play = await framesBetween(t0, await now());
+  row('page work per frame in play, the prize list sliding in and out: median / 99th percentile',
+    `${median(play).toFixed(2)} / ${quantile(play, 0.99).toFixed(2)} ms`, 'well inside 16.7 ms');
+  await context.close();
+
+  // The busiest frame, drawn and finished in the browser.
+  let webBusy = null;
+  const busyDir = process.env.QUIZZARO_WEB_BENCH_DIR || join(root, 'build/web-bench-build/web-bench');
+  if (existsSync(join(busyDir, 'busy.html'))) {
+    const busyServer = await serve(busyDir);
+    const ctx = await browser.newContext({ viewport: { width: 1136, height: 640 } });
+    const p = await ctx.newPage();
+    p.on('console', (m) => { if (/busy-frame:/.test(m.text())) console.error(m.text()); });
+    await p.goto(busyServer.url + 'busy.html');
+    await p.waitForFunction(() => window.quizzaroBusyFrame, null, { timeout: 120000 });
+    webBusy = await p.evaluate(() => window.quizzaroBusyFrame);
+    await ctx.close();
+    await busyServer.close();
+  }
+  const native = nativeBusyFrame();
+  const ratio = webBusy && native ? ` (${(webBusy.median / native).toFixed(2)}x)` : '';
+  row('the busiest play-screen frame (bench/BusyFrame), drawn and finished: headless Chromium / native software renderer',
+    `${webBusy ? webBusy.median.toFixed(2) + ' ms' : 'not built'} / ${native ? native.toFixed(2) + ' ms' : 'not built'}${ratio}`,
+    'for comparison');
+} finally {
+  await browser.close();
+  await server.close();
+}
+
+const widths = [0, 1, 2].map((c) => Math.max(...rows.map((r) => r[c].length), ['figure', 'measured', 'target'][c].length));
+const line = (cells) => `| ${cells.map((c, i) => c.padEnd(widths[i])).join(' | ')} |`;
+console.log(line(['figure', 'measured', 'target']));
+console.log(line(widths.map((w) => '-'.repeat(w))));
+for (const r of rows) console.log(line(r));
+
+// The native software renderer's time for the busiest frame (median of the
+// draw benchmark's repetitions), when the native benchmark is built.
+function nativeBusyFrame() {
+  const program = process.env.QUIZZARO_NATIVE_BENCH || join(root, 'build/release/bench/quizzaro_bench');
+  if (!existsSync(program)) return null;
+  try {
+    const out = execFileSync(program, ['--benchmark_filter=BM_DrawBusiestFrame_Engine', '--benchmark_color=false'],
+      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 64 << 20 });
+    const m = /BM_DrawBusiestFrame_Engine\S*_median\s+([\d.]+)\s+(ns|us|ms|s)\b/.exec(out.replace(/\x1b\[[0-9;]*m/g, ''));
+    if (!m) return null;
+    return Number(m[1]) * { ns: 1e-6, us: 1e-3, ms: 1, s: 1000 }[m[2]];
+  } catch {
+    return null;
+  }
+}

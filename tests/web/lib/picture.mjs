@@ -1,0 +1,75 @@
+// Compares a picture of the canvas with a reference picture, in a blank
+// browser tab (the browser decodes and scales both).
+//
+// The comparison is by blocks of 8 x 8 design pixels: a block differs when
+// its mean colour is off by more than `channel` in any channel. This holds
+// for GPU and software drawing alike (filtering and blending rounding move
+// single pixels, not block means), and for animation in small parts of the
+// screen (a blinking badge, a wobbling button), while a wrong screen, a
+// shifted or mis-scaled frame or missing text changes many blocks.
+import { writeFileSync } from 'node:fs';
+
+export async function comparePictures(context, actualPng, referencePng, { channel = 40, differing = 0.08, diffFile } = {}) {
+  const page = await context.newPage();
+  try {
+    const result = await page.evaluate(async ({ actual, reference, channel }) => {
+      const W = 1136, H = 640, B = 8;
+      const load = async (b64) => {
+        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const canvas = new OffscreenCanvas(W, H);
+        const g = canvas.getContext('2d');
+        g.imageSmoothingQuality = 'high';
+        g.drawImage(bitmap, 0, 0, W, H);
+        return { data: g.getImageData(0, 0, W, H).data, size: [bitmap.width, bitmap.height], canvas, g };
+      };
+      const a = await load(actual);
+      const r = await load(reference);
+      const bw = W / B, bh = H / B;
+      let differingBlocks = 0, sum = 0;
+      const bad = [];
+      for (let by = 0; by < bh; ++by) {
+        for (let bx = 0; bx < bw; ++bx) {
+          const m = [0, 0, 0, 0, 0, 0];
+          for (let y = by * B; y < (by + 1) * B; ++y) {
+            for (let x = bx * B; x < (bx + 1) * B; ++x) {
+              const i = (y * W + x) * 4;
+              for (let c = 0; c < 3; ++c) {
+                m[c] += a.data[i + c];
+                m[3 + c] += r.data[i + c];
+              }
+            }
+          }
+          let worst = 0;
+          for (let c = 0; c < 3; ++c) worst = Math.max(worst, Math.abs(m[c] - m[3 + c]) / (B * B));
+          sum += worst;
+          if (worst > channel) {
+            ++differingBlocks;
+            bad.push([bx, by]);
+          }
+        }
+      }
+      // A picture for a person: the actual frame dimmed, differing blocks red.
+      const g = a.g;
+      g.fillStyle = 'rgba(0,0,0,0.5)';
+      g.fillRect(0, 0, W, H);
+      g.fillStyle = 'rgba(255,0,0,0.8)';
+      for (const [bx, by] of bad) g.fillRect(bx * B, by * B, B, B);
+      const blob = await a.canvas.convertToBlob({ type: 'image/png' });
+      const buf = new Uint8Array(await blob.arrayBuffer());
+      let bin = '';
+      for (let i = 0; i < buf.length; i += 0x8000) bin += String.fromCharCode(...buf.subarray(i, i + 0x8000));
+      return {
+        blocks: bw * bh, differingBlocks, meanBlockDifference: sum / (bw * bh),
+        actualSize: a.size, referenceSize: r.size, diff: btoa(bin),
+      };
+    }, { actual: actualPng.toString('base64'), reference: referencePng.toString('base64'), channel });
+    const share = result.differingBlocks / result.blocks;
+    const same = share <= differing;
+    if (!same && diffFile) writeFileSync(diffFile, Buffer.from(result.diff, 'base64'));
+    delete result.diff;
+    return { ...result, share, same };
+  } finally {
+    await page.close();
+  }
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the page (tools/web/build.sh) and runs the browser tests in the
+# system's headless Chromium, driven by playwright-core (tests/web, pinned by
+# its lockfile; it downloads no browser). Node's test runner reports them.
+#
+#   bash tools/web-test.sh [--no-build] [TEST FILE...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build=1
+if [ "${1:-}" = --no-build ]; then
+  build=0
+  shift
+fi
+if [ "$build" = 1 ]; then
+  bash "$root/tools/web/build.sh"
+else
+  bash "$root/tools/deps.sh" web
+fi
+
+cd "$root/tests/web"
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
+files=("$@")
+((${#files[@]})) || files=(*.test.mjs)
+# Two files at a time: each plays in real time, most of it waiting.
+node --test --test-concurrency=2 --test-timeout=900000 "${files[@]}"
