@@ -20,6 +20,7 @@
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/settings/SettingsStore.h"
 #include "hosts/Session.h"
+#include "hosts/WindowView.h"
 #include "hosts/desktop/DesktopJava.h"
 #include "hosts/headless/Script.h"
 
@@ -92,9 +93,10 @@ private:
     void saveFrame(const std::string& file);
     void toBackground();
     void toForeground();
-    [[nodiscard]] engine::Vec2 viewPoint(float windowX, float windowY) const;
-    [[nodiscard]] engine::Vec2 viewPointNormalised(float x, float y) const;
-    void resized();
+    [[nodiscard]] WindowView view() const { return {window_, renderer_}; }
+    [[nodiscard]] engine::Vec2 viewPoint(float windowX, float windowY) const { return view().fromWindow(windowX, windowY); }
+    [[nodiscard]] engine::Vec2 viewPointNormalised(float x, float y) const { return view().fromNormalised(x, y); }
+    void resized() const { view().resized(); }
     int fingerTouch(SDL_FingerID finger, bool add);
 
     Options options_;
@@ -177,34 +179,6 @@ void Host::close()
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();
-}
-
-void Host::resized()
-{
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (auto* view = engine::Director::instance().getView()) {
-        view->setFrameSize(engine::Size(static_cast<float>(w), static_cast<float>(h)));
-    }
-}
-
-engine::Vec2 Host::viewPoint(float windowX, float windowY) const
-{
-    // Window coordinates to output pixels (they differ on high-density screens).
-    int ww = 1, wh = 1, pw = 1, ph = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-    const engine::Vec2 px{windowX * static_cast<float>(pw) / static_cast<float>(std::max(ww, 1)),
-                          windowY * static_cast<float>(ph) / static_cast<float>(std::max(wh, 1))};
-    if (auto* view = engine::Director::instance().getView()) return view->pixelsToView(px);
-    return px;
-}
-
-engine::Vec2 Host::viewPointNormalised(float x, float y) const
-{
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    return viewPoint(x * static_cast<float>(ww), y * static_cast<float>(wh));
 }
 
 int Host::fingerTouch(SDL_FingerID finger, bool add)

@@ -18,6 +18,7 @@
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/settings/TextSettings.h"
 #include "hosts/Session.h"
+#include "hosts/WindowView.h"
 #include "hosts/headless/TraceWriter.h"
 #include "hosts/web/WebJava.h"
 #include "hosts/web/WebStorage.h"
@@ -62,12 +63,13 @@ public:
 private:
     void handle(const SDL_Event& e);
     void step();
-    void resized();
+    void resized() const { view().resized(); }
     void toBackground();
     void toForeground();
     void finish();
-    [[nodiscard]] engine::Vec2 viewPoint(float windowX, float windowY) const;
-    [[nodiscard]] engine::Vec2 viewPointNormalised(float x, float y) const;
+    [[nodiscard]] WindowView view() const { return {window_, renderer_}; }
+    [[nodiscard]] engine::Vec2 viewPoint(float windowX, float windowY) const { return view().fromWindow(windowX, windowY); }
+    [[nodiscard]] engine::Vec2 viewPointNormalised(float x, float y) const { return view().fromNormalised(x, y); }
     [[nodiscard]] bool mouseBelieved() const { return seconds() - lastTouch_ >= kTouchMouseSeconds; }
 
     friend EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent*, void*);
@@ -152,33 +154,6 @@ bool WebHost::open()
     pageReady();
     std::fflush(stdout);
     return true;
-}
-
-void WebHost::resized()
-{
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (auto* view = engine::Director::instance().getView()) {
-        view->setFrameSize(engine::Size(static_cast<float>(w), static_cast<float>(h)));
-    }
-}
-
-engine::Vec2 WebHost::viewPoint(float windowX, float windowY) const
-{
-    int ww = 1, wh = 1, pw = 1, ph = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-    const engine::Vec2 px{windowX * static_cast<float>(pw) / static_cast<float>(std::max(ww, 1)),
-                          windowY * static_cast<float>(ph) / static_cast<float>(std::max(wh, 1))};
-    if (auto* view = engine::Director::instance().getView()) return view->pixelsToView(px);
-    return px;
-}
-
-engine::Vec2 WebHost::viewPointNormalised(float x, float y) const
-{
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    return viewPoint(x * static_cast<float>(ww), y * static_cast<float>(wh));
 }
 
 void WebHost::toBackground()
