@@ -26,27 +26,6 @@ namespace {
 
 std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-// One line on standard error, whatever bytes the file name or the parser's
-// message carry: control characters would split or garble the line.
-void report(const std::string& message)
-{
-    std::string line = "settings: ";
-    line.reserve(line.size() + message.size() + 1);
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(byte));
-            line += escaped;
-        } else {
-            line += c;
-        }
-    }
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
 // Builds the map straight from the parser's events, so that anything other than
 // a flat object of booleans and ints stops the parse at the first wrong token.
 class SettingsReader final : public nlohmann::json_sax<json> {
@@ -217,6 +196,27 @@ std::unique_ptr<SettingsStore>& installed()
 
 }  // namespace
 
+// One line on standard error, whatever bytes the file name or the parser's
+// message carry: control characters would split or garble the line.
+void reportSettingsProblem(const std::string& message)
+{
+    std::string line = "settings: ";
+    line.reserve(line.size() + message.size() + 1);
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(byte));
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 // --- SettingsStore -----------------------------------------------------------
 
 bool SettingsStore::getBool(std::string_view key, bool fallback) const
@@ -318,12 +318,12 @@ bool FileSettings::moveAside(const std::string& problem)
         const fs::path aside = withSuffix(path_, ".corrupt-" + std::to_string(n));
         error = renameNoReplace(path_, aside);
         if (error == 0) {
-            report(path_.string() + " is damaged (" + problem + "); kept it as " + aside.string() +
+            reportSettingsProblem(path_.string() + " is damaged (" + problem + "); kept it as " + aside.string() +
                    " and starting with empty settings");
             return true;
         }
     }
-    report(path_.string() + " is damaged (" + problem + ") and could not be moved aside (" + errnoText(error) +
+    reportSettingsProblem(path_.string() + " is damaged (" + problem + ") and could not be moved aside (" + errnoText(error) +
            "); starting with empty settings and leaving the file as it is");
     return false;
 }
@@ -340,7 +340,7 @@ bool FileSettings::persist(const SettingsMap& values)
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        report("cannot save " + path_.string() + ": cannot create " + dir.string() + ": " + ec.message());
+        reportSettingsProblem("cannot save " + path_.string() + ": cannot create " + dir.string() + ": " + ec.message());
         return false;
     }
 
@@ -350,7 +350,7 @@ bool FileSettings::persist(const SettingsMap& values)
     const fs::path temp = withSuffix(path_, ".tmp-" + std::to_string(::getpid()));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
-        report("cannot save " + path_.string() + ": cannot create " + temp.string() + ": " + errnoText(errno));
+        reportSettingsProblem("cannot save " + path_.string() + ": cannot create " + temp.string() + ": " + errnoText(errno));
         return false;
     }
     int error = 0;
@@ -371,19 +371,19 @@ bool FileSettings::persist(const SettingsMap& values)
     }
     if (!step.empty()) {
         ::unlink(temp.c_str());
-        report("cannot save " + path_.string() + ": " + step + ": " + errnoText(error) + "; the old file is kept");
+        reportSettingsProblem("cannot save " + path_.string() + ": " + step + ": " + errnoText(error) + "; the old file is kept");
         return false;
     }
 
     // The rename itself is durable only once the directory is synced.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
-        report("saved " + path_.string() + " but cannot open " + dir.string() + " to sync it: " + errnoText(errno));
+        reportSettingsProblem("saved " + path_.string() + " but cannot open " + dir.string() + " to sync it: " + errnoText(errno));
         return false;
     }
     bool synced = true;
     if (::fsync(dirFd) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        report("saved " + path_.string() + " but cannot sync " + dir.string() + ": " + errnoText(errno));
+        reportSettingsProblem("saved " + path_.string() + " but cannot sync " + dir.string() + ": " + errnoText(errno));
         synced = false;
     }
     ::close(dirFd);

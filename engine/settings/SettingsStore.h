@@ -86,6 +86,10 @@ std::optional<SettingsMap> parseSettings(std::string_view bytes, std::string* er
 // The file format: a JSON object, one key a line, keys in byte order.
 std::string serializeSettings(const SettingsMap& values);
 
+// One line on standard error, "settings: " and the message with its control
+// characters escaped: a file name or a parser's message cannot split the line.
+void reportSettingsProblem(const std::string& message);
+
 // The process-wide store the game uses; a MemorySettings until a host installs another.
 SettingsStore& settings();
 // Installs the process-wide store; null puts back an empty MemorySettings.

@@ -1,33 +1,8 @@
 #include "engine/settings/TextSettings.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace engine {
-
-namespace {
-
-// One line on standard error, control characters escaped, as the file
-// backend reports.
-void report(const std::string& message)
-{
-    std::string line = "settings: ";
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(byte));
-            line += escaped;
-        } else {
-            line += c;
-        }
-    }
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
-}  // namespace
 
 std::optional<std::string> MemoryTextStorage::read(std::string_view key, std::string*)
 {
@@ -57,7 +32,7 @@ void TextSettings::load()
     std::string problem;
     const std::optional<std::string> text = storage_->read(key_, &problem);
     if (!text) {
-        if (!problem.empty()) report("cannot read \"" + key_ + "\" in " + where_ + " (" + problem + "); using the defaults");
+        if (!problem.empty()) reportSettingsProblem("cannot read \"" + key_ + "\" in " + where_ + " (" + problem + "); using the defaults");
         return;
     }
     if (auto parsed = parseSettings(*text, &problem)) {
@@ -79,13 +54,13 @@ bool TextSettings::moveAside()
         if (storage_->read(aside, &readProblem) || !readProblem.empty()) continue;  // taken: never overwritten
         if (storage_->write(aside, *damaged_, &problem)) {
             keptAside_ = aside;
-            report("\"" + key_ + "\" in " + where_ + " is damaged (" + damagedProblem_ + "); kept it as \"" + aside +
+            reportSettingsProblem("\"" + key_ + "\" in " + where_ + " is damaged (" + damagedProblem_ + "); kept it as \"" + aside +
                    "\" and starting with the defaults");
             return true;
         }
         break;
     }
-    report("\"" + key_ + "\" in " + where_ + " is damaged (" + damagedProblem_ + ") and could not be kept aside (" +
+    reportSettingsProblem("\"" + key_ + "\" in " + where_ + " is damaged (" + damagedProblem_ + ") and could not be kept aside (" +
            (problem.empty() ? std::string("no free key") : problem) +
            "); starting with the defaults and leaving the value as it is");
     return false;
@@ -99,7 +74,7 @@ bool TextSettings::persist(const SettingsMap& values)
     }
     std::string problem;
     if (!storage_->write(key_, serializeSettings(values), &problem)) {
-        report("cannot save \"" + key_ + "\" in " + where_ + " (" + problem + "); the stored settings are kept");
+        reportSettingsProblem("cannot save \"" + key_ + "\" in " + where_ + " (" + problem + "); the stored settings are kept");
         return false;
     }
     return true;
