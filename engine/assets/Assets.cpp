@@ -8,6 +8,7 @@
 
 #include "engine/assets/ImageFile.h"
 #include "engine/assets/ImageHeader.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -34,19 +35,6 @@ namespace {
 
 constexpr std::size_t kMaxName = 255;
 
-std::string quoted(std::string_view s)
-{
-    constexpr std::size_t kShown = 40;
-    std::string out = "'";
-    for (std::size_t i = 0; i < s.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    }
-    if (s.size() > kShown) out += "...";
-    out += "'";
-    return out;
-}
-
 bool plainName(std::string_view name) { return assetNameProblem(name).empty(); }
 
 }  // namespace
@@ -58,15 +46,15 @@ std::string assetNameProblem(std::string_view name)
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f) return "contains a control character";
-        if (c == '\\' || c == ':') return quoted(name) + " is a path, not a file name";
+        if (c == '\\' || c == ':') return quotedForMessage(name) + " is a path, not a file name";
     }
-    if (name.front() == '/') return quoted(name) + " is a path, not a file name";
-    if (name.find("..") != std::string_view::npos) return quoted(name) + " contains '..'";
+    if (name.front() == '/') return quotedForMessage(name) + " is a path, not a file name";
+    if (name.find("..") != std::string_view::npos) return quotedForMessage(name) + " contains '..'";
     // Each part between slashes is a real name: no "a//b", "./a" or "a/".
     for (std::size_t start = 0;;) {
         const std::size_t end = name.find('/', start);
         const std::string_view part = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
-        if (part.empty() || part == ".") return quoted(name) + " has an empty or '.' folder part";
+        if (part.empty() || part == ".") return quotedForMessage(name) + " has an empty or '.' folder part";
         if (end == std::string_view::npos) break;
         start = end + 1;
     }

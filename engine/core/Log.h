@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -25,5 +26,9 @@ void setLogQuiet(bool quiet);
 
 // printf into a std::string.
 std::string format(const char* format, ...) ENGINE_PRINTF(1, 2);
+
+// Outside text shown in a message: in single quotes, its first 40 bytes,
+// control bytes as '?', "..." when cut.
+std::string quotedForMessage(std::string_view text);
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
 #include "engine/core/Numbers.h"
 
 namespace engine {
@@ -116,20 +117,6 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-// The text quoted for a message: short, and without control bytes.
-std::string inQuotes(std::string_view s)
-{
-    constexpr std::size_t kShown = 40;
-    std::string out = "'";
-    for (std::size_t i = 0; i < s.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    }
-    if (s.size() > kShown) out += "...";
-    out += "'";
-    return out;
-}
-
 std::string where(const char* key, const tinyxml2::XMLElement* e)
 {
     return "key '" + std::string(key) + "' (line " + std::to_string(e->GetLineNum()) + ")";
@@ -154,16 +141,16 @@ std::optional<double> numberOf(const tinyxml2::XMLElement* value, std::string& w
     engine::NumberProblem problem = engine::NumberProblem::none;
     const std::optional<double> parsed = engine::parseDouble(digits, &problem);
     if (problem == engine::NumberProblem::outOfRange) {
-        why = inQuotes(text) + " is out of range";
+        why = quotedForMessage(text) + " is out of range";
         return std::nullopt;
     }
     if (!parsed) {
-        why = inQuotes(text) + " is not a number";
+        why = quotedForMessage(text) + " is not a number";
         return std::nullopt;
     }
     const double v = *parsed;
     if (!std::isfinite(v)) {
-        why = inQuotes(text) + " is not a finite number";
+        why = quotedForMessage(text) + " is not a finite number";
         return std::nullopt;
     }
     return v;
@@ -221,7 +208,7 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view xml, std::str
         const std::string key(trim(keyText ? keyText : ""));
         const tinyxml2::XMLElement* value = keyElem->NextSiblingElement();
         if (!value || std::strcmp(value->Name(), "key") == 0)
-            return fail("key " + inQuotes(key) + " (line " + std::to_string(keyElem->GetLineNum()) + ") has no value");
+            return fail("key " + quotedForMessage(key) + " (line " + std::to_string(keyElem->GetLineNum()) + ") has no value");
         keyElem = value->NextSiblingElement();
 
         std::string why;
