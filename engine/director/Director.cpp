@@ -174,6 +174,8 @@ void Director::update(double dt)
         }
         updating_ = false;
     }
+    // The focus follows what the update changed (only while it shows).
+    focus_.sync();
     releasePool().drain();
 }
 

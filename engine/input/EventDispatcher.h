@@ -96,6 +96,10 @@ public:
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
 
+    // The touch listeners of nodes in the running scene, in the order a
+    // touch asks them: topmost first.
+    void touchListeners(std::vector<RefPtr<EventListener>>& out) const { collect(true, out); }
+
     // Forgets every claimed touch (when the scene changes).
     void cancelClaims() { claims_.clear(); }
     [[nodiscard]] std::size_t listenerCount() const { return listeners_.size(); }

@@ -22,6 +22,7 @@
 #include "hosts/Session.h"
 #include "hosts/WindowView.h"
 #include "hosts/desktop/DesktopJava.h"
+#include "hosts/headless/Press.h"
 #include "hosts/headless/Script.h"
 
 namespace desktop {
@@ -290,9 +291,7 @@ void Host::deliver(const headless::ScriptLine& l)
     case Verb::Move: events.touchMoved(kScriptTouch, view(l.x, l.y)); break;
     case Verb::Up: events.touchEnded(kScriptTouch, view(l.x, l.y)); break;
     case Verb::Key:
-        events.keyPressed(engine::KeyCode::Back);
-        events.keyReleased(engine::KeyCode::Back);
-        break;
+    case Verb::Pad: headless::deliverPress(l.press, l.shortcut); break;
     case Verb::Background: toBackground(); break;
     case Verb::Foreground: toForeground(); break;
     case Verb::Dialog: {
