@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game for the browser: build/web/ gets plain static files
-# (index.html, page.js, page.css, quizzaro.js, quizzaro.wasm, quizzaro.data) that any web server
+# (index.html, page.js, page.css, access.js, quizzaro.js, quizzaro.wasm, quizzaro.data) that any web server
 # can host; .wasm must be served as application/wasm. Also builds the
 # headless program for node (build/web-build/hosts/quizzaro.js).
 #
@@ -67,7 +67,7 @@ cmake --build "$build" -j "$(nproc)" --target quizzaro_web quizzaro_app
 
 rm -rf "$out"
 mkdir -p "$out"
-cp "$build/web/index.html" "$build/web/page.js" "$build/web/page.css" "$build/web/quizzaro.js" "$build/web/quizzaro.wasm" "$build/web/quizzaro.data" "$out/"
+cp "$build/web/index.html" "$build/web/page.js" "$build/web/page.css" "$build/web/access.js" "$build/web/quizzaro.js" "$build/web/quizzaro.wasm" "$build/web/quizzaro.data" "$out/"
 
 echo "The page is in build/web/ (serve .wasm as application/wasm):"
 total=0

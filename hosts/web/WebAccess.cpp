@@ -1,0 +1,183 @@
+// The game for a screen reader in the page (page/access.js): what a tap could
+// reach right now and the texts on screen, sent to the page whenever they
+// change; the page's buttons press the nodes through the focus navigator, as
+// a tap would; and what the game announces goes to the page's live region.
+// The page asks every few frames (quizzaro_access_poll), so this needs no
+// hook in the host's loop.
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/director/Director.h"
+#include "engine/input/FocusNavigator.h"
+#include "engine/platform/Announce.h"
+#include "engine/scene/Label.h"
+#include "game/frame/SceneKit.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, pageAccessUpdate, (const char* json), {
+    if (typeof quizzaroAccess !== "undefined") quizzaroAccess.update(UTF8ToString(json));
+});
+EM_JS(void, pageAccessAnnounce, (const char* text), {
+    if (typeof quizzaroAccess !== "undefined") quizzaroAccess.announce(UTF8ToString(text));
+});
+// clang-format on
+
+struct Text {
+    std::string text;
+    engine::Rect box;
+};
+
+// The node's content box in design coordinates (origin bottom left).
+engine::Rect worldBox(const engine::Node& node)
+{
+    const engine::Size s = node.getContentSize();
+    const engine::Affine m = node.nodeToWorldTransform();
+    const engine::Vec2 corners[] = {m.apply({0, 0}), m.apply({s.width, 0}), m.apply({0, s.height}),
+                                    m.apply({s.width, s.height})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const engine::Vec2& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Shown: visible, not see-through and not scaled to nothing, up to the scene.
+bool shown(const engine::Node& node)
+{
+    for (const engine::Node* n = &node; n != nullptr; n = n->getParent()) {
+        if (!n->isVisible() || n->getOpacity() == 0 || n->getScaleX() == 0 || n->getScaleY() == 0) return false;
+    }
+    return true;
+}
+
+bool inside(const engine::Node& node, const engine::Node& ancestor)
+{
+    for (const engine::Node* n = &node; n != nullptr; n = n->getParent()) {
+        if (n == &ancestor) return true;
+    }
+    return false;
+}
+
+// The texts a player sees: the labels shown in the running scene, those of
+// the topmost popup only while one covers the screen, less those that are a
+// button's own text (the button's name says it), in reading order.
+std::vector<Text> screenTexts(engine::Scene& scene, const std::vector<engine::FocusTarget>& targets)
+{
+    const engine::Node* cover = nullptr;
+    std::vector<const engine::Label*> labels;
+    scene.visitInDrawOrder([&](engine::Node& n) {
+        if (const auto* layer = dynamic_cast<const KitLayer*>(&n);
+            layer != nullptr && layer->touchListener != nullptr && layer->touchListener->isSwallowTouches() &&
+            shown(*layer)) {
+            cover = layer;
+        }
+        if (n.type() == engine::NodeType::Label) labels.push_back(static_cast<const engine::Label*>(&n));
+    });
+    std::vector<Text> texts;
+    for (const engine::Label* label : labels) {
+        if (label->getString().empty() || !shown(*label) || (cover != nullptr && !inside(*label, *cover))) continue;
+        const engine::Rect box = worldBox(*label);
+        const engine::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
+        const bool onButton = std::any_of(targets.begin(), targets.end(), [&](const engine::FocusTarget& t) {
+            return inside(*label, *t.node) || t.box.contains(centre);
+        });
+        if (!onButton) texts.push_back({label->getString(), box});
+    }
+    // Top to bottom by rows of the design's small text height, then left to right.
+    std::stable_sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) {
+        const auto row = [](const Text& t) { return std::lround(-t.box.maxY() / 24.0F); };
+        return row(a) != row(b) ? row(a) < row(b) : a.box.minX() < b.box.minX();
+    });
+    return texts;
+}
+
+nlohmann::json boxJson(const engine::Rect& r)
+{
+    return nlohmann::json::array(
+        {std::lround(r.minX()), std::lround(r.minY()), std::lround(r.size.width), std::lround(r.size.height)});
+}
+
+class PageMirror {
+public:
+    void poll()
+    {
+        if (!started_) {
+            started_ = true;
+            engine::setAnnouncer([](std::string_view text) { pageAccessAnnounce(std::string(text).c_str()); });
+        }
+        const std::string now = state();
+        if (now == sent_) return;
+        sent_ = now;
+        pageAccessUpdate(sent_.c_str());
+    }
+
+    // The page's button `index` of the list it was last sent, named `name`:
+    // pressed if that node is still there to be tapped.
+    bool activate(int index, std::string_view name)
+    {
+        engine::FocusNavigator& focus = engine::Director::instance().focus();
+        const std::vector<engine::FocusTarget> targets = focus.targets();
+        const auto at = static_cast<std::size_t>(index);
+        if (index >= 0 && at < targets.size() && targets[at].name == name) return focus.activate(targets[at].node);
+        // The list moved on meanwhile: the first of that name, if any.
+        for (const engine::FocusTarget& t : targets) {
+            if (t.name == name) return focus.activate(t.node);
+        }
+        return false;
+    }
+
+private:
+    static std::string state()
+    {
+        engine::Director& director = engine::Director::instance();
+        nlohmann::json out = {{"focus", nullptr}, {"targets", nlohmann::json::array()}, {"texts", nlohmann::json::array()}};
+        engine::Scene* scene = director.getRunningScene();
+        if (scene == nullptr || director.hasEnded()) return out.dump();
+        const engine::FocusNavigator& focus = director.focus();
+        const std::vector<engine::FocusTarget> targets = focus.targets();
+        if (const auto f = focus.focused(); f && focus.shown()) out["focus"] = f->name;
+        for (const engine::FocusTarget& t : targets) out["targets"].push_back({{"name", t.name}, {"box", boxJson(t.box)}});
+        for (const Text& t : screenTexts(*scene, targets)) out["texts"].push_back({{"text", t.text}, {"box", boxJson(t.box)}});
+        // Text that is not UTF-8 is sent with U+FFFD in its place.
+        return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+
+    std::string sent_;
+    bool started_ = false;
+};
+
+PageMirror& mirror()
+{
+    static PageMirror m;
+    return m;
+}
+
+}  // namespace
+
+// The page's mirror asks for the game's state; it comes back through
+// quizzaroAccess.update when it has changed.
+extern "C" EMSCRIPTEN_KEEPALIVE void quizzaro_access_poll() { mirror().poll(); }
+
+// The page's button `index`, named `name`, was pressed: 1 if a tap reached
+// its node, 0 if the node is gone or cannot be tapped now.
+extern "C" EMSCRIPTEN_KEEPALIVE int quizzaro_access_activate(int index, const char* name)
+{
+    return name != nullptr && mirror().activate(index, name) ? 1 : 0;
+}
+
+// The keyboard focus went into the page's mirror: the canvas's own highlight
+// is hidden, as on a touch.
+extern "C" EMSCRIPTEN_KEEPALIVE void quizzaro_access_hide_focus() { engine::Director::instance().focus().hide(); }

@@ -1,0 +1,175 @@
+"use strict";
+// The game for a screen reader: beside the canvas, a mirror in real HTML of
+// what a tap could reach right now (one button per focusable node, laid over
+// the node's box so that touch exploration finds it where it is drawn), the
+// texts on screen (the question, a popup's lines) and a live region that
+// says what the game announces. The mirror is invisible; a button that gets
+// the keyboard focus shows an outline over its node.
+//
+// Keys: while the focus is in the mirror, the browser's own keys work there
+// (Tab moves between its buttons, Enter and Space press them) and the game
+// sees only Escape (the back key) and the option keys 1 to 4 and A to D;
+// elsewhere every key is the game's (Tab and the arrows move its own focus,
+// drawn on the canvas). Console lines: see docs/web.md.
+var quizzaroAccess = (function () {
+  var DESIGN_W = 1136, DESIGN_H = 640;
+  // The mirror is compared with the game's state this often (frames).
+  var POLL_FRAMES = 6;
+  // At most this many announcements stay in the live region.
+  var KEEP_SAID = 4;
+
+  var canvas = document.getElementById("canvas");
+  var root = document.getElementById("access");
+  var textsBox = document.getElementById("access-texts");
+  var buttonsBox = document.getElementById("access-buttons");
+  var live = document.getElementById("access-live");
+
+  var state = { focus: null, targets: [], texts: [] };
+  var shape = "[]";     // the button names the DOM was last built from
+  var inMirror = false; // the player's keyboard focus is in the mirror
+  var lastFocus = null; // the name of the mirror's last focused button
+
+  // A box of the game's design space (origin bottom left) in page pixels.
+  function place(el, box) {
+    var r = canvas.getBoundingClientRect();
+    var sx = r.width / DESIGN_W, sy = r.height / DESIGN_H;
+    el.style.left = (r.left + box[0] * sx) + "px";
+    el.style.top = (r.top + (DESIGN_H - box[1] - box[3]) * sy) + "px";
+    el.style.width = Math.max(1, box[2] * sx) + "px";
+    el.style.height = Math.max(1, box[3] * sy) + "px";
+  }
+
+  function placeAll() {
+    Array.prototype.forEach.call(buttonsBox.children, function (b, i) {
+      if (state.targets[i]) place(b, state.targets[i].box);
+    });
+    Array.prototype.forEach.call(textsBox.children, function (p, i) {
+      if (state.texts[i]) place(p, state.texts[i].box);
+    });
+  }
+
+  function press(index, name) {
+    var ok = Module.ccall("quizzaro_access_activate", "number", ["number", "string"], [index, name]);
+    if (!ok) console.log("page: access button " + JSON.stringify(name) + " is not there any more");
+  }
+
+  // The texts change in place (a countdown ticks without disturbing anyone);
+  // the buttons are built again only when their names change.
+  function syncTexts() {
+    var ps = textsBox.children;
+    state.texts.forEach(function (t, i) {
+      var p = ps[i];
+      if (!p) {
+        p = document.createElement("p");
+        textsBox.appendChild(p);
+      }
+      if (p.textContent !== t.text) p.textContent = t.text;
+    });
+    while (ps.length > state.texts.length) textsBox.removeChild(textsBox.lastChild);
+  }
+
+  function buildButtons() {
+    var focused = inMirror && root.contains(document.activeElement) ? document.activeElement.dataset.name : null;
+    buttonsBox.textContent = "";
+    state.targets.forEach(function (t, i) {
+      var b = document.createElement("button");
+      b.type = "button";
+      b.dataset.name = t.name;
+      var label = document.createElement("span");
+      label.textContent = t.name;
+      b.appendChild(label);
+      b.addEventListener("click", function (e) {
+        e.stopPropagation();
+        press(i, t.name);
+      });
+      buttonsBox.appendChild(b);
+    });
+    keepFocus(focused);
+  }
+
+  // A player in the mirror stays there when it changes: on the button of
+  // the same name if there still is one, else on the first, else on the
+  // mirror itself until buttons come again.
+  function keepFocus(name) {
+    if (!inMirror) return;
+    var active = document.activeElement;
+    if (active && active !== document.body && active !== root && root.contains(active)) return;
+    // A dialog of the page has the focus until it is answered.
+    if (active && active !== document.body && active !== root) return;
+    var buttons = buttonsBox.querySelectorAll("button");
+    var want = name || lastFocus;
+    var to = Array.prototype.find.call(buttons, function (b) { return b.dataset.name === want; }) || buttons[0] || root;
+    if (to !== active) to.focus({ preventScroll: true });
+  }
+
+  document.addEventListener("focusin", function (e) {
+    // The page's own dialog is a detour: the player comes back to the mirror.
+    if (e.target.closest && e.target.closest("#dialog")) return;
+    inMirror = root.contains(e.target);
+    if (inMirror && e.target.dataset && e.target.dataset.name) lastFocus = e.target.dataset.name;
+    // The game's own highlight would show a second focus.
+    if (inMirror && Module._quizzaro_access_hide_focus) Module._quizzaro_access_hide_focus();
+  });
+
+  // Keys while the focus is in the mirror are the browser's; the game gets
+  // the back key and the option keys only.
+  var gameKeys = /^(Escape|[1-4]|[a-dA-D])$/;
+  function mirrorKeys(e) {
+    if (!root.contains(e.target) || gameKeys.test(e.key)) return;
+    e.stopImmediatePropagation();
+  }
+  window.addEventListener("keydown", function (e) {
+    mirrorKeys(e);
+    // Elsewhere Tab is the game's, not the browser's way out of the canvas.
+    if (e.key === "Tab" && !root.contains(e.target) && !e.target.closest("#dialog, #ended")) e.preventDefault();
+  }, true);
+  window.addEventListener("keyup", mirrorKeys, true);
+
+  function say(text) {
+    var p = document.createElement("p");
+    p.textContent = text;
+    live.appendChild(p);
+    while (live.children.length > KEEP_SAID) live.removeChild(live.firstChild);
+  }
+
+  // The game's state: {"focus": name or null, "targets": [{"name", "box"}],
+  // "texts": [{"text", "box"}]}, boxes [x, y, w, h] in design units.
+  function update(json) {
+    var next;
+    try { next = JSON.parse(json); } catch (e) { return; }
+    var was = state.focus;
+    state = next;
+    var names = JSON.stringify(state.targets.map(function (t) { return t.name; }));
+    if (names !== shape) {
+      shape = names;
+      buildButtons();
+    }
+    syncTexts();
+    placeAll();
+    // The game's own focus moved (keys on the canvas): its name is said.
+    if (state.focus && state.focus !== was) say(state.focus);
+  }
+
+  var frames = 0;
+  function tick() {
+    if (window.Module && Module.calledRun && Module._quizzaro_access_poll && ++frames % POLL_FRAMES === 0) {
+      Module._quizzaro_access_poll();
+      keepFocus(null);
+    }
+    requestAnimationFrame(tick);
+  }
+  requestAnimationFrame(tick);
+  window.addEventListener("resize", placeAll);
+
+  return {
+    update: update,
+    announce: function (text) { say(text); },
+    // The game has ended: nothing of it is left to reach.
+    clear: function () {
+      state = { focus: null, targets: [], texts: [] };
+      shape = "[]";
+      buildButtons();
+      syncTexts();
+    }
+  };
+})();
