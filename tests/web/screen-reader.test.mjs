@@ -1,0 +1,102 @@
+// The page for a screen reader: the accessibility tree has the question and
+// its options, axe-core finds nothing wrong on any kind of screen, and a
+// whole game is won through the page's accessible buttons alone, its live
+// region saying what a listening player needs to hear.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import {
+  LETTERS, accessibilityTree, axeViolations, bankRow, listen, mirrorButton, optionName, pressButton, said, waitToHear,
+} from './lib/access.mjs';
+import { sleep } from './lib/flows.mjs';
+import { added, removed, scene } from './lib/game.mjs';
+import { assertClean, useBrowser } from './lib/setup.mjs';
+
+const web = useBrowser();
+const VERDICT = /^(Ans Right|wrong Ans)$/;
+
+// From the menu into the first question, through the mirror's Play button.
+async function play(game) {
+  const from = game.lines.length;
+  await pressButton(game, 'Play', scene('LoadingScreen'));
+  return game.question(1, from);
+}
+
+test('the accessibility tree has the question and its four options, and the live region says them', async () => {
+  const context = await web.context();
+  const game = await web.open(context, '?trace');
+  await listen(game);
+  const q = await play(game);
+  const row = bankRow(game, q);
+  const options = [0, 1, 2, 3].map((k) => optionName(q, k, row));
+  // The options are buttons once they can be pressed.
+  await mirrorButton(game, options[3]).waitFor({ state: 'attached', timeout: 15000 });
+  const tree = await accessibilityTree(game);
+  const question = row[0].trim();
+  assert.ok(tree.some(([role, name]) => role === 'StaticText' && name.trim() === question),
+    `no text "${question}" in the accessibility tree:\n${tree.map((n) => n.join(' ')).join('\n')}`);
+  for (const name of options) {
+    assert.ok(tree.some(([role, n]) => role === 'button' && n === name), `no button "${name}" in the accessibility tree`);
+  }
+  const heard = await waitToHear(game, /^Question 1\b/);
+  assert.ok(heard.includes(question), `the question was said as "${heard}"`);
+  for (const [k, text] of row.slice(1, 5).entries()) assert.ok(heard.includes(`${LETTERS[k]}: ${text}`), `option ${LETTERS[k]} unsaid`);
+  assertClean(game);
+});
+
+test('axe-core finds no violation on the menu, a question, a popup and the end popup', async () => {
+  const context = await web.context();
+  const game = await web.open(context, '?trace');
+  const check = async (where) => assert.deepEqual(await axeViolations(game), [], `axe on ${where}`);
+  await mirrorButton(game, 'Play').waitFor({ state: 'attached', timeout: 15000 });
+  await check('the main menu');
+  const q = await play(game);
+  await mirrorButton(game, optionName(q, q.right, bankRow(game, q))).waitFor({ state: 'attached', timeout: 15000 });
+  await check('a question');
+  await pressButton(game, 'Audience poll', added('AudiencePoll'));
+  await mirrorButton(game, 'Close').waitFor({ state: 'attached', timeout: 15000 });
+  await check('the audience poll');
+  await pressButton(game, 'Close', removed('AudiencePoll'));
+  const wrong = (q.right + 1) % 4;
+  const verdict = await pressButton(game, optionName(q, wrong, bankRow(game, q)), VERDICT);
+  assert.equal(verdict.text, 'wrong Ans');
+  await mirrorButton(game, 'Home').waitFor({ state: 'attached', timeout: 15000 });
+  await check('the end-of-game popup');
+  assertClean(game);
+});
+
+test('a whole game won through the accessible buttons alone, with what a listener hears on the way', async () => {
+  const context = await web.context();
+  const game = await web.open(context, '?trace');
+  await listen(game);
+  let q = await play(game);
+  for (let n = 1; n <= 16; ++n) {
+    const row = bankRow(game, q);
+    const right = optionName(q, q.right, row);
+    const from = game.lines.length;
+    if (n === 2) {
+      // The audience poll: said with its figures, closed by its own button.
+      await pressButton(game, 'Audience poll', added('AudiencePoll'));
+      await waitToHear(game, /^Audience poll: A \d+ per cent, B \d+ per cent, C \d+ per cent, D \d+ per cent\.$/);
+      await pressButton(game, 'Close', removed('AudiencePoll'));
+    }
+    const verdict = await pressButton(game, right, VERDICT);
+    assert.equal(verdict.text, 'Ans Right', `question ${n}: "${right}" was not taken as right`);
+    await waitToHear(game, new RegExp(`^Locked in: ${right.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`));
+    if (n < 16) {
+      q = await game.question(n + 1, from);
+      await waitToHear(game, new RegExp(`^Question ${n + 1}\\b`));
+    }
+  }
+  // The top prize: said, and home through its button.
+  await game.waitForLine(added('WrongAns'), { timeout: 20000 });
+  const end = await waitToHear(game, /You Won\(INR\) : 7,00,00,000/);
+  assert.ok(!/Right answer is/.test(end), `the end was said as "${end}"`);
+  const from = game.lines.length;
+  await pressButton(game, 'Home', scene('LoadingScreen'));
+  await game.waitForLine(scene('MainScreen'), { from, timeout: 15000 });
+  await mirrorButton(game, 'Play').waitFor({ state: 'attached', timeout: 15000 });
+  assert.ok((await said(game)).some((t) => /^Right answer! You have won 7,00,00,000 rupees\.$/.test(t)),
+    'the last right answer was not said with its prize');
+  assertClean(game);
+});
