@@ -196,7 +196,8 @@ void FocusNavigator::move(FocusMove how)
             case FocusMove::Up: along = dy; across = dx; break;
             default: along = -dy; across = dx; break;
             }
-            if (along <= 1.0f) continue;
+            // Within about 60 degrees of the way pressed.
+            if (along <= 1.0f || std::fabs(across) > 2.0f * along) continue;
             const float score = along + 2.0f * std::fabs(across);
             if (score < best) {
                 best = score;

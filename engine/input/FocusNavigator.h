@@ -46,7 +46,7 @@ public:
 
     // Shows the focus; when it already shows, moves it: Next and Previous
     // through the reading order (wrapping), the directions to the nearest
-    // target that way (none: it stays).
+    // target that way, within about 60 degrees of it (none: it stays).
     void move(FocusMove how);
     // A tap at the focused node's centre. When the focus was hidden, this
     // only shows it. False when nothing was tapped.

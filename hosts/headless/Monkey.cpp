@@ -19,6 +19,7 @@
 #include "game/play/Playarea.h"
 #include "hosts/Session.h"
 #include "hosts/StandInJava.h"
+#include "hosts/headless/Press.h"
 
 namespace headless {
 
@@ -137,6 +138,7 @@ private:
             return;
         }
         if (!chance(0.06)) return;
+        if (chance(0.2)) return pressKey();
         const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);
         if (roll < 0.70) {
             targets(points_);
@@ -171,6 +173,70 @@ private:
         } else {
             if (auto& fn = nativeMethods().setRewardedVideoClosed) fn(true);
         }
+    }
+
+    // A key or pad button: mostly focus moves and presses, sometimes an
+    // option key (often the right one) or a touch that hides the focus.
+    void pressKey()
+    {
+        const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);
+        if (roll < 0.5) {
+            static constexpr Press kMoves[] = {Press::Next, Press::Previous, Press::Up, Press::Down, Press::Left, Press::Right};
+            deliverPress(kMoves[rng_() % 6]);
+        } else if (roll < 0.8) {
+            deliverPress(Press::Activate);
+        } else if (roll < 0.95) {
+            static constexpr char kKeys[] = "1234abcd";
+            char key = kKeys[rng_() % 8];
+            if (auto* play = dynamic_cast<Playarea*>(screen()); play && chance(0.5)) {
+                key = static_cast<char>('1' + play->getFinalAns());
+            }
+            deliverPress(Press::Shortcut, key);
+        } else {
+            Director::instance().focus().hide();
+        }
+    }
+
+    // The focus shows only on what a tap could reach: a node of the running
+    // scene, seen, on the screen, on a layer whose touches are on and under
+    // no popup that swallows them.
+    static std::string focusBroken()
+    {
+        Director& d = Director::instance();
+        const auto focused = d.focus().focused();
+        if (!focused) return {};
+        const std::string what = "the focus is on \"" + focused->name + "\", ";
+        if (d.isInTransition() || !d.eventDispatcher().isEnabled()) return what + "where no touch is taken now";
+        KitLayer* layer = nullptr;
+        for (Node* n = focused->node; n != nullptr; n = n->getParent()) {
+            if (!n->isVisible() || n->getScaleX() == 0 || n->getScaleY() == 0) return what + "which does not show";
+            if (layer == nullptr) layer = dynamic_cast<KitLayer*>(n);
+            if (n->getParent() == nullptr && n != d.getRunningScene()) return what + "which is not in the running scene";
+        }
+        if (layer == nullptr || layer->touchListener == nullptr || !layer->touchListener->isEnabled()) {
+            return what + "whose layer takes no touch";
+        }
+        const Vec2 c(focused->box.origin.x + focused->box.size.width / 2, focused->box.origin.y + focused->box.size.height / 2);
+        if (c.x < 0 || c.x > 1136 || c.y < 0 || c.y > 640) return what + "which is off the screen";
+        if (KitLayer* top = screen(); top && layer != top) {
+            bool above = false;
+            for (const auto& child : top->getChildren()) {
+                if (child.get() == layer) above = true;
+            }
+            if (!above) return what + "whose layer is not the screen's";
+        }
+        if (KitLayer* top = screen(); top) {
+            bool passed = layer == top;
+            for (const auto& child : top->getChildren()) {
+                auto* popup = dynamic_cast<KitLayer*>(child.get());
+                if (popup == nullptr || popup->touchListener == nullptr) continue;
+                if (passed && popup != layer && popup->touchListener->isEnabled() && popup->touchListener->isSwallowTouches()) {
+                    return what + "under the popup " + std::string(popup->gameClassName());
+                }
+                if (popup == layer) passed = true;
+            }
+        }
+        return {};
     }
 
     void fail(std::uint64_t game, const std::string& what) const
@@ -216,6 +282,7 @@ private:
             if (popups.count("WrongAns")) gameEnded_ = true;
             deepest_ = std::max(deepest_, CurrentQuestion);
         }
+        if (auto broken = focusBroken(); !broken.empty()) return broken;
         // Touches come back on within the longest gate.
         if (answerable(top) || backgrounded_ || Director::instance().isInTransition()) offSince_ = clock_;
         else if (clock_ - offSince_ > kLongestGate) return "no touch reaches the screen for " + std::to_string(clock_ - offSince_) + " s";
