@@ -22,18 +22,32 @@ function focusName(game) {
   return null;
 }
 
-// Presses `key` until the focus shows on a name `want` accepts (keys that
-// come while nothing can be reached yet do nothing, as taps would not).
-async function focusTo(game, want, press, { timeout = 20000 } = {}) {
+// Frames the page has drawn from now on: after two, the game has had a
+// frame of its own to take what came before.
+const frames = (game, n = 2) => game.page.evaluate((count) => new Promise((resolve) => {
+  const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+  next(count);
+}), n);
+
+// Presses (`press`) until the focus shows on a name `want` accepts, one
+// press at a time: the next only once the game has taken the last one
+// (keys that come while nothing can be reached yet do nothing, as taps
+// would not).
+async function focusTo(game, want, press, { timeout = 30000 } = {}) {
   const ok = typeof want === 'string' ? (name) => name === want : want;
   const end = Date.now() + timeout;
   while (!ok(focusName(game))) {
     if (Date.now() > end) {
-      throw new Error(`the focus never came to ${want} (it is on ${JSON.stringify(focusName(game))}); last lines:\n  ` +
-        game.texts(Math.max(0, game.lines.length - 15)).join('\n  '));
+      const page = await game.page.evaluate(() => ({ focus: document.hasFocus(), visible: document.visibilityState,
+        active: document.activeElement?.id || document.activeElement?.tagName }));
+      throw new Error(`the focus never came to ${want} (it is on ${JSON.stringify(focusName(game))}; the page: ` +
+        `${JSON.stringify(page)}); last lines:\n  ${game.texts(Math.max(0, game.lines.length - 15)).join('\n  ')}`);
     }
+    const from = game.lines.length;
     await press();
-    await sleep(150);
+    await frames(game);
+    const moved = Date.now() + 1000;
+    while (!game.find((ev) => ev?.ev === 'focus', from) && Date.now() < moved) await sleep(25);
   }
 }
 
@@ -143,11 +157,12 @@ test('a gamepad: plugged in it moves the focus and presses, pulled out it does n
   const context = await web.context();
   await context.addInitScript({ content: fakePads });
   const game = await web.open(context, '?trace');
+  // A button held down for a frame of the game's, then let go.
   const button = async (name) => {
     await game.page.evaluate((b) => window.__pad.set(b, true), PAD[name]);
-    await sleep(100);
+    await frames(game);
     await game.page.evaluate((b) => window.__pad.set(b, false), PAD[name]);
-    await sleep(100);
+    await frames(game);
   };
   await game.waitForLine(/^input: game controller ".*" connected$/, { from: 0 });
   await focusTo(game, 'Play', () => button('down'));

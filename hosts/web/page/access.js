@@ -3,8 +3,9 @@
 // what a tap could reach right now (one button per focusable node, laid over
 // the node's box so that touch exploration finds it where it is drawn), the
 // texts on screen (the question, a popup's lines) and a live region that
-// says what the game announces. The mirror is invisible; a button that gets
-// the keyboard focus shows an outline over its node.
+// says what the game announces and where its own focus moves. The mirror is
+// invisible; a button that gets the keyboard focus shows an outline over its
+// node.
 //
 // Keys: while the focus is in the mirror, the browser's own keys work there
 // (Tab moves between its buttons, Enter and Space press them) and the game
@@ -29,23 +30,20 @@ var quizzaroAccess = (function () {
   var inMirror = false; // the player's keyboard focus is in the mirror
   var lastFocus = null; // the name of the mirror's last focused button
 
-  // A box of the game's design space (origin bottom left) in page pixels.
-  function place(el, box) {
+  // Each element over its box of the game's design space (origin bottom
+  // left), in page pixels.
+  function placeAll() {
     var r = canvas.getBoundingClientRect();
     var sx = r.width / DESIGN_W, sy = r.height / DESIGN_H;
-    el.style.left = (r.left + box[0] * sx) + "px";
-    el.style.top = (r.top + (DESIGN_H - box[1] - box[3]) * sy) + "px";
-    el.style.width = Math.max(1, box[2] * sx) + "px";
-    el.style.height = Math.max(1, box[3] * sy) + "px";
-  }
-
-  function placeAll() {
-    Array.prototype.forEach.call(buttonsBox.children, function (b, i) {
-      if (state.targets[i]) place(b, state.targets[i].box);
-    });
-    Array.prototype.forEach.call(textsBox.children, function (p, i) {
-      if (state.texts[i]) place(p, state.texts[i].box);
-    });
+    function place(el, box) {
+      if (!box) return;
+      el.style.left = (r.left + box[0] * sx) + "px";
+      el.style.top = (r.top + (DESIGN_H - box[1] - box[3]) * sy) + "px";
+      el.style.width = Math.max(1, box[2] * sx) + "px";
+      el.style.height = Math.max(1, box[3] * sy) + "px";
+    }
+    Array.prototype.forEach.call(buttonsBox.children, function (b, i) { place(b, state.targets[i] && state.targets[i].box); });
+    Array.prototype.forEach.call(textsBox.children, function (p, i) { place(p, state.texts[i] && state.texts[i].box); });
   }
 
   function press(index, name) {
@@ -163,13 +161,6 @@ var quizzaroAccess = (function () {
 
   return {
     update: update,
-    announce: function (text) { say(text); },
-    // The game has ended: nothing of it is left to reach.
-    clear: function () {
-      state = { focus: null, targets: [], texts: [] };
-      shape = "[]";
-      buildButtons();
-      syncTexts();
-    }
+    announce: function (text) { say(text); }
   };
 })();
