@@ -44,6 +44,38 @@ test('the accessibility tree has the question and its four options, and the live
   assertClean(game);
 });
 
+test('keys in the accessible buttons are the browser\'s: Tab moves between them, Enter presses, the focus stays with them', async () => {
+  const context = await web.context();
+  const game = await web.open(context, '?trace');
+  const page = game.page;
+  const active = () => page.evaluate(() => document.activeElement.dataset.name ?? document.activeElement.id);
+  const start = game.lines.length;
+  // Once the menu's buttons are both in.
+  await mirrorButton(game, 'Sound on/off').waitFor({ state: 'attached', timeout: 15000 });
+  await mirrorButton(game, 'Play').focus();
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await active(), 'Sound on/off', 'Shift+Tab did not go back to the sound button');
+  await page.keyboard.press('Tab');
+  assert.equal(await active(), 'Play');
+  const from = game.lines.length;
+  await page.keyboard.press('Enter');
+  const q = await game.question(1, from);
+  // Play's button went with the menu: the focus waits on the mirror itself
+  // while the options come, and Tab goes on from there.
+  const right = optionName(q, q.right, bankRow(game, q));
+  await mirrorButton(game, right).waitFor({ state: 'attached', timeout: 15000 });
+  assert.equal(await active(), 'access', 'the focus left the mirror when its buttons changed');
+  await page.keyboard.press('Tab');
+  assert.equal(await active(), 'Quit');
+  // The game saw none of those keys: its own focus never showed.
+  assert.equal(game.find((ev) => ev?.ev === 'focus', start), null, 'the game took keys meant for the page');
+  // An option key still picks its option from there.
+  await page.keyboard.press(String(q.right + 1));
+  const verdict = await game.waitForLine(VERDICT, { from: q.index, timeout: 5000 });
+  assert.equal(verdict.text, 'Ans Right');
+  assertClean(game);
+});
+
 test('axe-core finds no violation on the menu, a question, a popup and the end popup', async () => {
   const context = await web.context();
   const game = await web.open(context, '?trace');

@@ -86,17 +86,16 @@ var quizzaroAccess = (function () {
   }
 
   // A player in the mirror stays there when it changes: on the button of
-  // the same name if there still is one, else on the first, else on the
-  // mirror itself until buttons come again.
+  // the same name if there still is one (or once it is back, after a popup
+  // or a dialog), else on the mirror itself, from where Tab goes on. Taking
+  // the focus to another button would cut off what the live region says.
   function keepFocus(name) {
     if (!inMirror) return;
     var active = document.activeElement;
-    if (active && active !== document.body && active !== root && root.contains(active)) return;
-    // A dialog of the page has the focus until it is answered.
+    // On a button of the mirror, or in a dialog of the page: left there.
     if (active && active !== document.body && active !== root) return;
-    var buttons = buttonsBox.querySelectorAll("button");
     var want = name || lastFocus;
-    var to = Array.prototype.find.call(buttons, function (b) { return b.dataset.name === want; }) || buttons[0] || root;
+    var to = Array.prototype.find.call(buttonsBox.children, function (b) { return b.dataset.name === want; }) || root;
     if (to !== active) to.focus({ preventScroll: true });
   }
 
@@ -122,6 +121,12 @@ var quizzaroAccess = (function () {
     if (e.key === "Tab" && !root.contains(e.target) && !e.target.closest("#dialog, #ended")) e.preventDefault();
   }, true);
   window.addEventListener("keyup", mirrorKeys, true);
+  // A button presses on Enter's keypress, which the game's text input would
+  // cancel: keypresses on the page's own buttons (the mirror's, a dialog's)
+  // stay theirs.
+  window.addEventListener("keypress", function (e) {
+    if (e.target.closest && e.target.closest("#access, #dialog")) e.stopImmediatePropagation();
+  }, true);
 
   function say(text) {
     var p = document.createElement("p");
