@@ -138,7 +138,7 @@ private:
             return;
         }
         if (!chance(0.06)) return;
-        if (chance(0.2)) return pressKey();
+        if (chance(0.1)) return pressKey();
         const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);
         if (roll < 0.70) {
             targets(points_);
@@ -176,9 +176,14 @@ private:
     }
 
     // A key or pad button: mostly focus moves and presses, sometimes an
-    // option key (often the right one) or a touch that hides the focus.
+    // option key or a touch that hides the focus.
     void pressKey()
     {
+        // As with taps, often the right option, so that games climb.
+        if (auto* play = dynamic_cast<Playarea*>(screen()); play && play->touchGateOpen() && chance(0.5)) {
+            deliverPress(Press::Shortcut, static_cast<char>('1' + play->getFinalAns()));
+            return;
+        }
         const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);
         if (roll < 0.5) {
             static constexpr Press kMoves[] = {Press::Next, Press::Previous, Press::Up, Press::Down, Press::Left, Press::Right};
@@ -187,11 +192,7 @@ private:
             deliverPress(Press::Activate);
         } else if (roll < 0.95) {
             static constexpr char kKeys[] = "1234abcd";
-            char key = kKeys[rng_() % 8];
-            if (auto* play = dynamic_cast<Playarea*>(screen()); play && chance(0.5)) {
-                key = static_cast<char>('1' + play->getFinalAns());
-            }
-            deliverPress(Press::Shortcut, key);
+            deliverPress(Press::Shortcut, kKeys[rng_() % 8]);
         } else {
             Director::instance().focus().hide();
         }
