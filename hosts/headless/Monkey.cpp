@@ -293,7 +293,13 @@ private:
                     inMenu_ = true;
                     ++reached_[std::min(deepest_, 17)];
                     trace_.setTime(clock_);
-                    if (!opt_.quiet) std::fprintf(stderr, "quizzaro: monkey game %llu done\n", static_cast<unsigned long long>(game));
+                    if (!opt_.quiet) {
+                        // When and how far: two runs of one seed compare line by line.
+                        const std::string how =
+                            deepest_ >= 17 ? "all sixteen won" : "deepest question " + std::to_string(deepest_);
+                        std::fprintf(stderr, "quizzaro: monkey game %llu done at t=%.3f s, %s\n",
+                                     static_cast<unsigned long long>(game), clock_, how.c_str());
+                    }
                     return true;
                 }
             }
