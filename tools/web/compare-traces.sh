@@ -47,7 +47,7 @@ compare() {  # name args...
   "${node[@]}" "$@" >"$b" 2>"$tmp/node.err" || sb=$?
   if [ "$sa" = "$sb" ] && cmp -s "$a" "$b" && cmp -s "$tmp/native.err" "$tmp/node.err"; then
     passed=$((passed + 1))
-    printf 'same     %s (%d lines, exit %d)\n' "$name" "$(wc -l <"$a")" "$sa"
+    printf 'same     %s (%d lines of output, exit %d)\n' "$name" "$(cat "$a" "$tmp/native.err" | wc -l)" "$sa"
   else
     failed=$((failed + 1))
     printf 'DIFFERS  %s (exit %d native, %d node)\n' "$name" "$sa" "$sb"
