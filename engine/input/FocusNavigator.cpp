@@ -117,7 +117,8 @@ std::vector<FocusTarget> FocusNavigator::targets() const
     for (std::size_t k = 0; k < owners.size(); ++k) {
         if (walk.ownerRank[k] != std::string::npos) order.push_back(k);
     }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return walk.ownerRank[a] > walk.ownerRank[b]; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return walk.ownerRank[a] > walk.ownerRank[b]; });
     std::vector<bool> deliverable(owners.size(), false);
     bool swallowed = false;
     for (std::size_t k : order) {
