@@ -40,18 +40,17 @@ struct Walk {
         const unsigned opacity = parentOpacity * node.getOpacity() / 255u;
         shown = shown && node.isVisible() && opacity > 0 && node.getScaleX() != 0.0f && node.getScaleY() != 0.0f;
         const Affine world = shown ? parentWorld * node.nodeToParentTransform() : Affine{};
-        for (std::size_t i = 0; i < owners.size(); ++i) {
-            if (owners[i] == &node) owner = i;
-        }
+        const auto listening = std::find(owners.begin(), owners.end(), &node);
+        const std::size_t self = listening == owners.end() ? std::string::npos
+                                                           : static_cast<std::size_t>(listening - owners.begin());
+        if (self != std::string::npos) owner = self;
         const auto& children = node.getChildren();
         std::size_t i = 0;
         for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
             visit(*children[i], world, opacity, shown, owner);
         }
         const std::size_t rank = counter++;
-        for (std::size_t k = 0; k < owners.size(); ++k) {
-            if (owners[k] == &node) ownerRank[k] = rank;
-        }
+        if (self != std::string::npos) ownerRank[self] = rank;
         if (shown && owner != std::string::npos && !node.focusName().empty()) {
             const Size s = node.getContentSize();
             const Rect box = world.applyToRect(Rect(0, 0, s.width, s.height));
