@@ -477,6 +477,12 @@ bool FileSettings::persist(const SettingsMap& values)
 
 std::optional<SettingsMap> parseSettings(std::string_view bytes, std::string* error)
 {
+    // The parser takes a NUL for the end of the text: what follows would be
+    // ignored, and lost at the next save.
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
+        if (error != nullptr) *error = "a NUL byte at offset " + std::to_string(nul);
+        return std::nullopt;
+    }
     SettingsReader reader;
     bool ok = false;
     try {

@@ -603,6 +603,9 @@ TEST(SettingsFormat, ParsesOnlyFlatObjectsOfBooleansAndInts)
         {"7", std::nullopt},
         {"\"text\"", std::nullopt},
         {"", std::nullopt},
+        {std::string("{\"a\":1}\0{\"b\":2}", 15), std::nullopt},
+        {std::string("{\"a\":1}\0", 8), std::nullopt},
+        {std::string("\0{\"a\":1}", 8), std::nullopt},
     };
     for (const Case& c : cases) {
         std::string error;
