@@ -409,10 +409,8 @@ bool FileSettings::moveAside(const std::string& problem)
 
 bool FileSettings::persist(const SettingsMap& values)
 {
-    if (!nameProblem_.empty()) {
-        reportSettingsProblem("cannot save " + path_.string() + ": " + nameProblem_);
-        return false;
-    }
+    // Said once, when the store was opened.
+    if (!nameProblem_.empty()) return false;
     if (corruptInPlace_) {
         if (!moveAside(corruptProblem_)) return false;
         corruptInPlace_ = false;

@@ -515,6 +515,7 @@ TEST(FileSettings, ANameTooLongToSaveBesideIsRefusedAndNothingIsWritten)
             FileSettings store(file);
             store.setInt("DayChange", 7);
             store.flush();
+            store.flush();
             EXPECT_EQ(store.getInt("DayChange"), 7);
         }
         const std::string message = testing::internal::GetCapturedStderr();
@@ -523,11 +524,11 @@ TEST(FileSettings, ANameTooLongToSaveBesideIsRefusedAndNothingIsWritten)
             EXPECT_EQ(FileSettings(file).getInt("DayChange"), 7);
             continue;
         }
-        // Said once when opened and once at the save, naming the path.
-        EXPECT_EQ(countLines(message), 2u) << message;
+        // Said once, naming the path, however often the store is flushed.
+        EXPECT_EQ(countLines(message), 1u) << message;
         EXPECT_NE(message.find("cannot use " + file.string()), std::string::npos) << message;
         EXPECT_NE(message.find("bytes long"), std::string::npos) << message;
-        EXPECT_NE(message.find("cannot save " + file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find("in memory only"), std::string::npos) << message;
         EXPECT_TRUE(listDir(dir.path()).empty());
     }
 }
