@@ -1,10 +1,10 @@
 #include "engine/core/Numbers.h"
 
-#include <clocale>
+#include <locale.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 namespace engine {
 

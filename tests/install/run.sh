@@ -105,7 +105,8 @@ relative_runpath() {
 # relative one makes the loader look in the current directory, where anyone
 # can put a library of the same name.
 clean_runpaths() {
-  local tree="$1" f kind runpath entry checked=0 bad=0
+  local tree="$1" f kind runpath entry e checked=0 bad=0
+  local -a entries
   while IFS= read -r -d '' f; do
     kind="$(file -b "$f")"
     [[ "$kind" == ELF* && "$kind" != *relocatable* ]] || continue
@@ -116,11 +117,10 @@ clean_runpaths() {
     if [[ ":$runpath:" == *::* ]]; then
       entry="an empty entry"
     else
-      local IFS=:
-      for e in $runpath; do
+      IFS=: read -ra entries <<<"$runpath"
+      for e in "${entries[@]}"; do
         [[ "$e" == /* || "$e" == '$ORIGIN' || "$e" == '$ORIGIN/'* ]] || entry="the relative entry '$e'"
       done
-      unset IFS
     fi
     if [ -n "$entry" ]; then echo "${f#"$tree"/}: RUNPATH [$runpath] has $entry"; bad=1; fi
   done < <(find "$tree" -type f \( -name '*.so' -o -name '*.so.*' -o -perm -u+x \) ! -path '*/CMakeFiles/*' -print0)
