@@ -37,6 +37,13 @@ bool inflateIfCompressed(std::vector<unsigned char>& bytes, std::size_t maxBytes
 bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
                  std::string* error);
 
+// Gives every fully transparent pixel the colour of its opaque neighbours
+// (weighed by their alpha; one pixel deep), so that filtering at an edge
+// blends toward the edge's own colour instead of the black or whatever
+// else a file keeps where nothing shows. 0xAARRGGBB words, `stride` words
+// from one row to the next.
+void bleedIntoTransparent(std::uint32_t* pixels, int width, int height, std::size_t stride);
+
 // The three steps above: an embedded image's text to its pixels.
 bool decodeEmbeddedImage(std::string_view base64, const ImageLimits& limits, DecodedImage& out, std::string* error);
 

@@ -91,7 +91,9 @@ private:
     const Tex& particleTexture(const ParticleSystem& system, const ParticleConfig& config);
     Tex embeddedTexture(const std::string& particleFile, const ParticleConfig& config);
     const Tex& placeholder();
-    Tex makeTexture(SDL_Surface* surface, SDL_ScaleMode mode);
+    // `bleed`: an image's fully transparent texels take their neighbours'
+    // colour first, so that filtering shows no dark fringe at its edges.
+    Tex makeTexture(SDL_Surface* surface, SDL_ScaleMode mode, bool bleed = false);
     TextEntry& text(const Label& label);
     void rasterise(const Label& label, TextEntry& entry);
     static void releaseLines(TextEntry& entry);
