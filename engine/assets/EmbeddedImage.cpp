@@ -323,8 +323,8 @@ bool decodeTiff(const std::vector<unsigned char>& bytes, const ImageLimits& limi
     if (const std::string why = photometricProblem(photometric); !why.empty()) return fail(error, why);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     if (bits != 8 && bits != 16)
-        return fail(error, "the TIFF image has " + std::to_string(bits) +
-                               " bits a sample, which is not read: save it with 8 or 16");
+        return fail(error, "the TIFF image has samples of " + std::to_string(bits) +
+                               " bits, which are not read: save it with 8 or 16");
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
