@@ -318,6 +318,18 @@ const SdlRenderer::Tex& SdlRenderer::particleTexture(const ParticleSystem& syste
     return texture(it->second);
 }
 
+SDL_Texture* SdlRenderer::imageTexture(std::string_view image) const
+{
+    const auto it = textures_.find(image);
+    return it == textures_.end() ? nullptr : it->second.texture;
+}
+
+SDL_Texture* SdlRenderer::particleImageTexture(std::string_view particleFile) const
+{
+    const auto it = particleImages_.find(particleFile);
+    return it == particleImages_.end() ? nullptr : imageTexture(it->second);
+}
+
 SdlRenderer::Tex SdlRenderer::embeddedTexture(const std::string& particleFile, const ParticleConfig& config)
 {
     Tex t;

@@ -61,6 +61,10 @@ public:
     // Where the rasterised lines of `label` sit in its node space (design
     // units, y up), as its last draw placed them; empty when it has none.
     [[nodiscard]] std::vector<Rect> textLineRects(const Label& label) const;
+    // The texture an image file, or a particle file's image, is drawn from
+    // once it has been drawn; null before, or when the placeholder shows.
+    [[nodiscard]] SDL_Texture* imageTexture(std::string_view image) const;
+    [[nodiscard]] SDL_Texture* particleImageTexture(std::string_view particleFile) const;
 
 private:
     // A texture and the size of the image in it (software renderers get a

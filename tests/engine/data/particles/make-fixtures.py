@@ -302,6 +302,14 @@ def main():
     for name, data in refused.items():
         write(os.path.join(HERE, "refused-tiff-%s.b64" % name), b64(data))
 
+    # A white square in a transparent frame, black where transparent (as
+    # many tools save it, and as a TIFF's premultiplied colour is): drawn
+    # magnified over white, it must show no dark edge.
+    def framed(x, y):
+        return (255, 255, 255, 255) if 2 <= x < 6 and 2 <= y < 6 else (0, 0, 0, 0)
+    write(os.path.join(HERE, "framed-white-tiff.b64"), b64(gz(tiff(8, 8, framed))))
+    write(os.path.join(HERE, "framed-white.png"), png(8, 8, framed))
+
     # The caps and the damage.
     write(os.path.join(HERE, "bomb.b64"), b64(gz(bytes(16 << 20)), wrap=76))
     write(os.path.join(HERE, "too-wide-png.b64"), b64(gz(png(4097, 1, solid((0, 0, 0, 255))))))
