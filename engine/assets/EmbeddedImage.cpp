@@ -235,7 +235,7 @@ Alpha alphaOf(TIFF* tif)
 // alpha unmultiplied, unlike RGB, and drops 16-bit alpha), so they are read
 // here as samples.
 bool readGreyAlpha(TIFF* tif, std::uint32_t w, std::uint32_t h, std::uint16_t bits, bool minIsWhite,
-                   DecodedImage& out)
+                   std::size_t maxTileBytes, DecodedImage& out)
 {
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
@@ -246,24 +246,28 @@ bool readGreyAlpha(TIFF* tif, std::uint32_t w, std::uint32_t h, std::uint16_t bi
     const std::size_t plane = static_cast<std::size_t>(w) * h * (planes ? 1 : 2) * bytesPer;
     std::vector<unsigned char> samples(plane * (planes ? 2 : 1));
     const std::size_t rowBytes = static_cast<std::size_t>(w) * step * bytesPer;
-    const tmsize_t chunk = TIFFIsTiled(tif) ? TIFFTileSize(tif) : TIFFStripSize(tif);
-    if (chunk <= 0) return false;
-    std::vector<unsigned char> buf(static_cast<std::size_t>(chunk));
+    std::vector<unsigned char> tile;
+    std::uint32_t tw = 0, th = 0;
+    std::size_t tileRow = 0;
+    if (TIFFIsTiled(tif)) {
+        // The tile's size comes from the file: no more than a whole image.
+        const tmsize_t chunk = TIFFTileSize(tif);
+        if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &th) || tw == 0 ||
+            th == 0 || chunk <= 0 || static_cast<std::size_t>(chunk) > maxTileBytes)
+            return false;
+        tileRow = static_cast<std::size_t>(tw) * step * bytesPer;
+        if (static_cast<std::size_t>(chunk) < tileRow * th) return false;
+        tile.resize(static_cast<std::size_t>(chunk));
+    }
     for (std::uint16_t s = 0; s < (planes ? 2 : 1); ++s) {
         unsigned char* to = samples.data() + s * plane;
         if (TIFFIsTiled(tif)) {
-            std::uint32_t tw = 0, th = 0;
-            if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &th) || tw == 0 ||
-                th == 0)
-                return false;
-            const std::size_t tileRow = static_cast<std::size_t>(tw) * step * bytesPer;
-            if (static_cast<std::size_t>(chunk) < tileRow * th) return false;
             for (std::uint32_t y = 0; y < h; y += th) {
                 for (std::uint32_t x = 0; x < w; x += tw) {
-                    if (TIFFReadTile(tif, buf.data(), x, y, 0, s) < 0) return false;
+                    if (TIFFReadTile(tif, tile.data(), x, y, 0, s) < 0) return false;
                     const std::size_t rows = std::min(th, h - y), cols = std::min(tw, w - x);
                     for (std::size_t r = 0; r < rows; ++r)
-                        std::memcpy(to + (y + r) * rowBytes + x * step * bytesPer, buf.data() + r * tileRow,
+                        std::memcpy(to + (y + r) * rowBytes + x * step * bytesPer, tile.data() + r * tileRow,
                                     cols * step * bytesPer);
                 }
             }
@@ -300,7 +304,8 @@ bool decodeTiff(const std::vector<unsigned char>& bytes, const ImageLimits& limi
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     if (!options) return fail(error, "the TIFF reader cannot start");
     // Room for a whole image in one strip or tile, and no more.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), 4 * side * side + (1 << 20));
+    const tmsize_t maxChunk = 4 * side * side + (1 << 20);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), maxChunk);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, &source);
     std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFClientOpenExt("embedded image", "r", &source, tiffRead, tiffWrite,
@@ -326,12 +331,15 @@ bool decodeTiff(const std::vector<unsigned char>& bytes, const ImageLimits& limi
         return fail(error, "the TIFF image has samples of " + std::to_string(bits) +
                                " bits, which are not read: save it with 8 or 16");
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-    out.width = static_cast<int>(w);
-    out.height = static_cast<int>(h);
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     if (grey && samples == 2 && alphaOf(tif.get()) != Alpha::None) {
-        if (!readGreyAlpha(tif.get(), w, h, bits, photometric == PHOTOMETRIC_MINISWHITE, out))
+        if (!readGreyAlpha(tif.get(), w, h, bits, photometric == PHOTOMETRIC_MINISWHITE,
+                           static_cast<std::size_t>(maxChunk), out)) {
+            out.pixels.clear();
             return fail(error, problem("damaged image data"));
+        }
+        out.width = static_cast<int>(w);
+        out.height = static_cast<int>(h);
         return true;
     }
     char why[1024] = {};
@@ -341,6 +349,8 @@ bool decodeTiff(const std::vector<unsigned char>& bytes, const ImageLimits& limi
         return fail(error, problem("damaged image data"));
     // The reader hands out premultiplied colour (it multiplies straight
     // alpha of RGB images itself); the renderer wants it straight.
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
     out.pixels.resize(raster.size());
     for (std::size_t i = 0; i < raster.size(); ++i) {
         const std::uint32_t p = raster[i];

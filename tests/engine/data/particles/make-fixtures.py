@@ -361,6 +361,11 @@ def main():
     write(os.path.join(FUZZ, "embedded_tiff.plist"), particle_file("", b64(gz(tiff(4, 4, small))), (770, 1)))
     write(os.path.join(FUZZ, "gzip_bomb.plist"), particle_file("", b64(gz(bytes(2 << 20)))))
     write(os.path.join(FUZZ, "raw_tiff.bin"), tiff(3, 2, small, big_endian=True, associated=False))
+    # Raw seeds: 16-bit grey with alpha in tiles, and gzip in two members.
+    write(os.path.join(FUZZ, "raw_grey16_tiled_tiff.bin"),
+          tiffcp(raw_tiff(3, 2, lambda x, y: (x * 9000, 65535 - y * 30000), 1, bits=16, alpha=1),
+                 "-t", "-w", "16", "-l", "16"))
+    write(os.path.join(FUZZ, "raw_two_member_gzip.bin"), gz(png(2, 2, small)[:30]) + gz(png(2, 2, small)[30:]))
     # Tiled grey with alpha in two planes, LZW: the reader's own sample path.
     grey_small = lambda x, y: (x * 60, 255 - y * 60)
     write(os.path.join(FUZZ, "embedded_grey_tiff.plist"),
