@@ -28,12 +28,14 @@ struct DecodedImage {
 // The bytes of base64 text, or empty with *error set.
 std::vector<unsigned char> decodeBase64(std::string_view text, std::string* error);
 
-// Gzip or zlib data inflated; any other bytes as they are. Refuses data
-// that would inflate beyond `maxBytes`.
+// Gzip (every member of it, one after another) or zlib data inflated; any
+// other bytes as they are. Refuses data that would inflate beyond `maxBytes`.
 bool inflateIfCompressed(std::vector<unsigned char>& bytes, std::size_t maxBytes, std::string* error);
 
 // A PNG or TIFF file's pixels; false with *error set when the bytes are
-// neither, are damaged, or exceed the limits.
+// neither, are damaged, exceed the limits, or are a TIFF of a codec, colour
+// kind or depth that is not read (only uncompressed, LZW, deflate and
+// PackBits; RGB, grey and palette; 8 or 16 bits).
 bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
                  std::string* error);
 
