@@ -116,5 +116,8 @@ done
 printf '1 tap 10\n' >"$tmp/bad.txt"
 compare "a bad script" --headless --script "$tmp/bad.txt"
 
+# Settings files that are no plain files, or whose names are too long.
+bash "$root/tests/web/settings-files.sh" "$native" "$wasm" || failed=$((failed + 1))
+
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
