@@ -119,7 +119,8 @@ bool SdlInput::handle(const SDL_Event& e)
         if (find(id) != nullptr) return true;
         if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
             pads_.push_back(Pad{c, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))});
-            engine::log("input: game controller \"%s\" connected", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "");
+            const char* name = SDL_GameControllerName(c);
+            engine::log("input: game controller \"%s\" connected", name ? name : "");
         }
         return true;
     }

@@ -34,6 +34,7 @@ Director::Director() = default;
 
 Director::~Director()
 {
+    focus_.clear();
     releasePool().drain();
     if (outgoing_) outgoing_->onExit();
     if (running_) running_->onExit();

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "engine/core/Trace.h"
 #include "engine/director/Director.h"
@@ -21,29 +20,46 @@ constexpr std::size_t kChainLength = 8;
 
 Vec2 centre(const Rect& r) { return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2}; }
 
+// One walk of the running scene in drawing order, as the event dispatcher
+// ranks listeners: where each listening node is drawn, and the named nodes
+// that show, with the nearest listening node at or above each.
 struct Walk {
-    const std::unordered_map<const Node*, std::size_t>& listenerAt;  // owner -> index, topmost first
-    const std::vector<bool>& deliverable;                            // by that index
+    const std::vector<const Node*>& owners;  // nodes with a touch listener
     Size screen;
-    std::vector<FocusTarget>& out;
+    std::vector<std::size_t> ownerRank;      // by owner, drawing order; npos: not drawn
+    struct Candidate {
+        FocusTarget target;
+        std::size_t owner;
+    };
+    std::vector<Candidate> candidates;
+    std::size_t counter = 0;
 
-    void visit(Node& node, const Affine& parentWorld, unsigned parentOpacity, std::size_t layer)
+    void visit(Node& node, const Affine& parentWorld, unsigned parentOpacity, bool shown, std::size_t owner)
     {
-        if (!node.isVisible()) return;
+        // Hidden nodes still count: their listeners are asked all the same.
         const unsigned opacity = parentOpacity * node.getOpacity() / 255u;
-        if (opacity == 0) return;
-        if (node.getScaleX() == 0.0f || node.getScaleY() == 0.0f) return;
-        if (auto it = listenerAt.find(&node); it != listenerAt.end()) layer = it->second;
-        const Affine world = parentWorld * node.nodeToParentTransform();
-        if (!node.focusName().empty() && layer < deliverable.size() && deliverable[layer]) {
+        shown = shown && node.isVisible() && opacity > 0 && node.getScaleX() != 0.0f && node.getScaleY() != 0.0f;
+        const Affine world = shown ? parentWorld * node.nodeToParentTransform() : Affine{};
+        const auto listening = std::find(owners.begin(), owners.end(), &node);
+        const std::size_t self = listening == owners.end() ? std::string::npos
+                                                           : static_cast<std::size_t>(listening - owners.begin());
+        if (self != std::string::npos) owner = self;
+        const auto& children = node.getChildren();
+        std::size_t i = 0;
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+            visit(*children[i], world, opacity, shown, owner);
+        }
+        const std::size_t rank = counter++;
+        if (self != std::string::npos) ownerRank[self] = rank;
+        if (shown && owner != std::string::npos && !node.focusName().empty()) {
             const Size s = node.getContentSize();
             const Rect box = world.applyToRect(Rect(0, 0, s.width, s.height));
             const Vec2 c = centre(box);
             if (c.x >= 0 && c.x <= screen.width && c.y >= 0 && c.y <= screen.height) {
-                out.push_back(FocusTarget{&node, node.focusName(), box});
+                candidates.push_back({FocusTarget{&node, node.focusName(), box}, owner});
             }
         }
-        for (const auto& child : node.getChildren()) visit(*child, world, opacity, layer);
+        for (; i < children.size(); ++i) visit(*children[i], world, opacity, shown, owner);
     }
 };
 
@@ -66,16 +82,11 @@ void readingOrder(std::vector<FocusTarget>& list)
     }
 }
 
-bool inScene(const Node* wanted)
-{
-    Scene* scene = Director::instance().getRunningScene();
-    if (scene == nullptr || wanted == nullptr) return false;
-    bool found = false;
-    scene->visitInDrawOrder([&](Node& n) { found = found || &n == wanted; });
-    return found;
-}
 
 }  // namespace
+
+FocusNavigator::FocusNavigator() = default;
+FocusNavigator::~FocusNavigator() = default;
 
 std::vector<FocusTarget> FocusNavigator::targets() const
 {
@@ -85,19 +96,38 @@ std::vector<FocusTarget> FocusNavigator::targets() const
     EventDispatcher& events = director.eventDispatcher();
     if (scene == nullptr || !events.isEnabled() || director.isInTransition()) return out;
 
-    std::vector<RefPtr<EventListener>> listeners;
-    events.touchListeners(listeners);
-    std::unordered_map<const Node*, std::size_t> listenerAt;
-    std::vector<bool> deliverable(listeners.size(), false);
+    // The touch listeners of running nodes: a few per screen.
+    std::vector<const Node*> owners;
+    std::vector<const TouchListener*> listeners;
+    for (const auto& l : events.listeners()) {
+        const auto* touch = dynamic_cast<const TouchListener*>(l.get());
+        if (touch == nullptr || touch->owner() == nullptr || !touch->owner()->isRunning()) continue;
+        if (std::find(owners.begin(), owners.end(), touch->owner()) != owners.end()) continue;  // the first one
+        owners.push_back(touch->owner());
+        listeners.push_back(touch);
+    }
+    if (owners.empty()) return out;
+    Walk walk{owners, director.getWinSize(), std::vector<std::size_t>(owners.size(), std::string::npos), {}, 0};
+    walk.visit(*scene, Affine{}, 255, true, std::string::npos);
+
+    // A tap asks the listeners topmost first; an enabled swallowing one
+    // keeps it from every listener below.
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < owners.size(); ++k) {
+        if (walk.ownerRank[k] != std::string::npos) order.push_back(k);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return walk.ownerRank[a] > walk.ownerRank[b]; });
+    std::vector<bool> deliverable(owners.size(), false);
     bool swallowed = false;
-    for (std::size_t i = 0; i < listeners.size(); ++i) {
-        const auto* l = static_cast<const TouchListener*>(listeners[i].get());
-        listenerAt.emplace(l->owner(), i);  // the topmost of a node's listeners
-        deliverable[i] = !swallowed && l->isEnabled() && static_cast<bool>(l->onTouchBegan);
+    for (std::size_t k : order) {
+        const TouchListener* l = listeners[k];
+        deliverable[k] = !swallowed && l->isEnabled() && static_cast<bool>(l->onTouchBegan);
         if (l->isEnabled() && l->isSwallowTouches()) swallowed = true;
     }
-    Walk walk{listenerAt, deliverable, director.getWinSize(), out};
-    walk.visit(*scene, Affine{}, 255, std::numeric_limits<std::size_t>::max());
+    for (const auto& c : walk.candidates) {
+        if (deliverable[c.owner]) out.push_back(c.target);
+    }
     readingOrder(out);
     return out;
 }
@@ -114,7 +144,14 @@ std::optional<FocusTarget> FocusNavigator::current(const std::vector<FocusTarget
 
 void FocusNavigator::prune()
 {
-    std::erase_if(chain_, [](const Node* n) { return !inScene(n); });
+    if (chain_.empty()) return;
+    std::vector<const Node*> live;
+    if (Scene* scene = Director::instance().getRunningScene()) {
+        scene->visitInDrawOrder([&](Node& n) {
+            if (std::find(chain_.begin(), chain_.end(), &n) != chain_.end()) live.push_back(&n);
+        });
+    }
+    std::erase_if(chain_, [&](const Node* n) { return std::find(live.begin(), live.end(), n) == live.end(); });
 }
 
 void FocusNavigator::remember(Node* node)
@@ -155,6 +192,8 @@ void FocusNavigator::sync()
         now = list.front();
     }
     report(now);
+    shownTarget_ = now;
+    shownNode_ = now ? now->node : nullptr;
 }
 
 void FocusNavigator::move(FocusMove how)
@@ -260,19 +299,22 @@ void FocusNavigator::hide()
 {
     if (!shown_) return;
     shown_ = false;
+    shownTarget_.reset();
+    shownNode_ = nullptr;
     report(std::nullopt);
 }
 
 std::optional<FocusTarget> FocusNavigator::focused() const
 {
-    if (!shown_) return std::nullopt;
-    return current(targets());
+    return shown_ ? shownTarget_ : std::nullopt;
 }
 
 void FocusNavigator::clear()
 {
     chain_.clear();
     shown_ = false;
+    shownTarget_.reset();
+    shownNode_ = nullptr;
     reported_ = nullptr;
     reportedName_.clear();
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 
@@ -36,7 +37,8 @@ enum class FocusMove { Next, Previous, Up, Down, Left, Right };
 
 class FocusNavigator {
 public:
-    FocusNavigator() = default;
+    FocusNavigator();
+    ~FocusNavigator();
     FocusNavigator(const FocusNavigator&) = delete;
     FocusNavigator& operator=(const FocusNavigator&) = delete;
 
@@ -58,7 +60,8 @@ public:
     // Hides the focus (a touch, a mouse move); it is remembered.
     void hide();
 
-    // The focused target while the focus shows.
+    // The focused target while the focus shows, as the last key press or
+    // update left it (the box as it was then; the node is kept alive).
     [[nodiscard]] std::optional<FocusTarget> focused() const;
     [[nodiscard]] bool shown() const { return shown_; }
 
@@ -81,6 +84,8 @@ private:
     // Nodes focused, the latest last. Only compared with the nodes of the
     // running scene, never followed, so a node that is gone does no harm.
     std::vector<const Node*> chain_;
+    std::optional<FocusTarget> shownTarget_;
+    RefPtr<Node> shownNode_;
     const Node* reported_ = nullptr;
     std::string reportedName_;
 };

@@ -68,7 +68,8 @@ void AudiencePoll::create_playarea(int rightIndex)
     if (hasAnnouncer()) {
         std::string said = "Audience poll:";
         for (std::size_t j = 0; j < share.size(); ++j) {
-            said += format(" %s %d per cent%s", kLetters[j], static_cast<int>(share[j] + 0.5f), j + 1 < share.size() ? "," : ".");
+            said += format(" %s %d per cent%s", kLetters[j], static_cast<int>(share[j] + 0.5f),
+                           j + 1 < share.size() ? "," : ".");
         }
         announce(said);
     }

@@ -492,6 +492,8 @@ void Playarea::useLifeline(int k)
         settings().setBool(key, false);
         settings().flush();
     }
+    // Used up for good, it takes no tap: out of the focus too.
+    if (lifeLine[i]->getOpacity() != 255) lifeLine[i]->setFocusName({});
     TapEffect(lifeLine[i]);
     TapSound();
     playSound("LIFELINE.mp3");
@@ -529,6 +531,7 @@ void Playarea::useFiftyFifty()
 
     runAction(act::seq(act::delay(0.4), act::call([this, wrong] {
                            lifeLine[2]->setOpacity(160);
+                           lifeLine[2]->setFocusName({});
                            for (int w : {wrong[0], wrong[1]}) {
                                ansText[static_cast<std::size_t>(w)]->setOpacity(0);
                                ansBox[static_cast<std::size_t>(w)]->setFocusName({});  // no longer an answer

@@ -279,6 +279,10 @@ void Host::deliver(const headless::ScriptLine& l)
         const engine::Size design = engine::Director::instance().getWinSize();
         return engine::Vec2(x, design.height - y);
     };
+    // A scripted touch hides the focus, as a real one does.
+    if (l.verb == Verb::Tap || l.verb == Verb::Down || l.verb == Verb::Move || l.verb == Verb::Up) {
+        engine::Director::instance().focus().hide();
+    }
     switch (l.verb) {
     case Verb::Tap:
         scriptTapPoint_ = view(l.x, l.y);

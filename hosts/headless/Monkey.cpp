@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -86,8 +87,25 @@ private:
         inMenu_ = false;
     }
 
-    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
-    float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
+    // Draws made bit for bit alike by every standard library, so that a seed
+    // replays the same run natively and in the browser: the standard
+    // distributions may round a draw up to the top of their range, and only
+    // some libraries guard against it. Two draws never share one expression,
+    // whose order of evaluation would be the compiler's choice.
+    double unit() { return static_cast<double>(rng_() >> 11) * 0x1p-53; }  // [0, 1)
+    bool chance(double p) { return unit() < p; }
+    // In [a, b): 24 random bits, and a product rounded up to b taken back.
+    float uniform(float a, float b)
+    {
+        const float u = static_cast<float>(rng_() >> 40) * 0x1p-24f;
+        return std::min(a + (b - a) * u, std::nextafter(b, a));
+    }
+    Vec2 anywhere()
+    {
+        const float x = uniform(0, 1136);
+        const float y = uniform(0, 640);
+        return {x, y};
+    }
 
     // The top-level game layer of the running scene.
     static KitLayer* screen()
@@ -125,7 +143,9 @@ private:
                 ev.touchEnded(0, view(held_));
                 heldTouch_ = false;
             } else if (chance(0.5)) {
-                held_ = held_ + Vec2(uniform(-40, 40), uniform(-40, 40));
+                const float dx = uniform(-40, 40);
+                const float dy = uniform(-40, 40);
+                held_ = held_ + Vec2(dx, dy);
                 ev.touchMoved(0, view(held_));
             }
             return;
@@ -138,12 +158,11 @@ private:
             return;
         }
         if (!chance(0.06)) return;
-        if (chance(0.2)) return pressKey();
-        const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);
+        if (chance(0.1)) return pressKey();
+        const double roll = unit();
         if (roll < 0.70) {
             targets(points_);
-            Vec2 p = points_.empty() || chance(0.1) ? Vec2(uniform(0, 1136), uniform(0, 640))
-                                                    : points_[rng_() % points_.size()];
+            Vec2 p = points_.empty() || chance(0.1) ? anywhere() : points_[rng_() % points_.size()];
             // Often the right option, so that games climb to the untimed
             // questions and the top prize as well.
             if (auto* play = dynamic_cast<Playarea*>(screen()); play && play->touchGateOpen() && chance(0.5)) {
@@ -152,7 +171,7 @@ private:
             ev.touchBegan(0, view(p));
             ev.touchEnded(0, view(p));
         } else if (roll < 0.78) {
-            held_ = Vec2(uniform(0, 1136), uniform(0, 640));
+            held_ = anywhere();
             heldTouch_ = true;
             ev.touchBegan(0, view(held_));
         } else if (roll < 0.84) {
@@ -176,22 +195,24 @@ private:
     }
 
     // A key or pad button: mostly focus moves and presses, sometimes an
-    // option key (often the right one) or a touch that hides the focus.
+    // option key or a touch that hides the focus.
     void pressKey()
     {
-        const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);
+        // As with taps, often the right option, so that games climb.
+        if (auto* play = dynamic_cast<Playarea*>(screen()); play && play->touchGateOpen() && chance(0.5)) {
+            deliverPress(Press::Shortcut, static_cast<char>('1' + play->getFinalAns()));
+            return;
+        }
+        const double roll = unit();
         if (roll < 0.5) {
-            static constexpr Press kMoves[] = {Press::Next, Press::Previous, Press::Up, Press::Down, Press::Left, Press::Right};
+            static constexpr Press kMoves[] = {Press::Next, Press::Previous, Press::Up,
+                                               Press::Down, Press::Left,     Press::Right};
             deliverPress(kMoves[rng_() % 6]);
         } else if (roll < 0.8) {
             deliverPress(Press::Activate);
         } else if (roll < 0.95) {
             static constexpr char kKeys[] = "1234abcd";
-            char key = kKeys[rng_() % 8];
-            if (auto* play = dynamic_cast<Playarea*>(screen()); play && chance(0.5)) {
-                key = static_cast<char>('1' + play->getFinalAns());
-            }
-            deliverPress(Press::Shortcut, key);
+            deliverPress(Press::Shortcut, kKeys[rng_() % 8]);
         } else {
             Director::instance().focus().hide();
         }
@@ -216,7 +237,8 @@ private:
         if (layer == nullptr || layer->touchListener == nullptr || !layer->touchListener->isEnabled()) {
             return what + "whose layer takes no touch";
         }
-        const Vec2 c(focused->box.origin.x + focused->box.size.width / 2, focused->box.origin.y + focused->box.size.height / 2);
+        const Rect& box = focused->box;
+        const Vec2 c(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
         if (c.x < 0 || c.x > 1136 || c.y < 0 || c.y > 640) return what + "which is off the screen";
         if (KitLayer* top = screen(); top && layer != top) {
             bool above = false;
@@ -230,7 +252,8 @@ private:
             for (const auto& child : top->getChildren()) {
                 auto* popup = dynamic_cast<KitLayer*>(child.get());
                 if (popup == nullptr || popup->touchListener == nullptr) continue;
-                if (passed && popup != layer && popup->touchListener->isEnabled() && popup->touchListener->isSwallowTouches()) {
+                const TouchListener* l = popup->touchListener;
+                if (passed && popup != layer && l->isEnabled() && l->isSwallowTouches()) {
                     return what + "under the popup " + std::string(popup->gameClassName());
                 }
                 if (popup == layer) passed = true;
@@ -341,7 +364,13 @@ private:
                     inMenu_ = true;
                     ++reached_[std::min(deepest_, 17)];
                     trace_.setTime(clock_);
-                    if (!opt_.quiet) std::fprintf(stderr, "quizzaro: monkey game %llu done\n", static_cast<unsigned long long>(game));
+                    if (!opt_.quiet) {
+                        // When and how far: two runs of one seed compare line by line.
+                        const std::string how =
+                            deepest_ >= 17 ? "all sixteen won" : "deepest question " + std::to_string(deepest_);
+                        std::fprintf(stderr, "quizzaro: monkey game %llu done at t=%.3f s, %s\n",
+                                     static_cast<unsigned long long>(game), clock_, how.c_str());
+                    }
                     return true;
                 }
             }

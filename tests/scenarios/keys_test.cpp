@@ -120,7 +120,7 @@ TEST(OptionKeys, NumbersAndLettersPickTheirOptionOnlyWhenATapCould)
     EXPECT_TRUE(run.trace.of("focus").empty()) << "option keys do not show the focus";
 }
 
-TEST(OptionKeys, AFiftyFiftyTakesTheStruckOptionsOutOfTheFocus)
+TEST(OptionKeys, AFiftyFiftyTakesTheStruckOptionsAndItselfOutOfTheFocus)
 {
     const Ladder& ladder = ladderFor(kSeed, 1);
     Script s = launchIntoGame();
@@ -133,6 +133,7 @@ TEST(OptionKeys, AFiftyFiftyTakesTheStruckOptionsOutOfTheFocus)
     for (const auto& e : run.trace.of("focus")) {
         const std::string name = e["name"].is_null() ? "" : e["name"].get<std::string>();
         if (name.size() > 2 && name[1] == ':') options.push_back(name.substr(0, 1));
+        EXPECT_NE(name, "50:50") << "the used lifeline takes no tap, so no focus either";
     }
     ASSERT_FALSE(options.empty());
     const std::string right = kLetter[ladder.right[0]];
