@@ -91,8 +91,10 @@ std::vector<Text> screenTexts(engine::Scene& scene, const std::vector<engine::Fo
         if (label->getString().empty() || !shown(*label) || (cover != nullptr && !inside(*label, *cover))) continue;
         const engine::Rect box = worldBox(*label);
         const engine::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
+        // A button's own text: on the button's node, or on its box and said by its name.
         const bool onButton = std::any_of(targets.begin(), targets.end(), [&](const engine::FocusTarget& t) {
-            return inside(*label, *t.node) || t.box.contains(centre);
+            return inside(*label, *t.node) ||
+                   (t.box.contains(centre) && t.name.find(label->getString()) != std::string::npos);
         });
         if (!onButton) texts.push_back({label->getString(), box});
     }
@@ -101,7 +103,27 @@ std::vector<Text> screenTexts(engine::Scene& scene, const std::vector<engine::Fo
         const auto row = [](const Text& t) { return std::lround(-t.box.maxY() / 24.0F); };
         return row(a) != row(b) ? row(a) < row(b) : a.box.minX() < b.box.minX();
     });
-    return texts;
+    // Texts next to each other on one line are read as one (a rung of the prize list:
+    // "16 7,00,00,000", an option's letter and text).
+    std::vector<Text> lines;
+    for (Text& t : texts) {
+        if (!lines.empty()) {
+            engine::Rect& last = lines.back().box;
+            const float height = std::min(last.size.height, t.box.size.height);
+            const float apart = t.box.minX() - last.maxX();
+            const float off = std::abs((last.minY() + last.maxY()) / 2 - (t.box.minY() + t.box.maxY()) / 2);
+            if (off < height / 2 && apart >= 0 && apart < 2 * height) {
+                lines.back().text += " " + t.text;
+                const float x1 = std::max(last.maxX(), t.box.maxX());
+                const float y0 = std::min(last.minY(), t.box.minY());
+                const float y1 = std::max(last.maxY(), t.box.maxY());
+                last = {last.minX(), y0, x1 - last.minX(), y1 - y0};
+                continue;
+            }
+        }
+        lines.push_back(std::move(t));
+    }
+    return lines;
 }
 
 nlohmann::json boxJson(const engine::Rect& r)
@@ -143,14 +165,19 @@ private:
     static std::string state()
     {
         engine::Director& director = engine::Director::instance();
-        nlohmann::json out = {{"focus", nullptr}, {"targets", nlohmann::json::array()}, {"texts", nlohmann::json::array()}};
+        nlohmann::json out = {
+            {"focus", nullptr}, {"targets", nlohmann::json::array()}, {"texts", nlohmann::json::array()}};
         engine::Scene* scene = director.getRunningScene();
         if (scene == nullptr || director.hasEnded()) return out.dump();
         const engine::FocusNavigator& focus = director.focus();
         const std::vector<engine::FocusTarget> targets = focus.targets();
         if (const auto f = focus.focused(); f && focus.shown()) out["focus"] = f->name;
-        for (const engine::FocusTarget& t : targets) out["targets"].push_back({{"name", t.name}, {"box", boxJson(t.box)}});
-        for (const Text& t : screenTexts(*scene, targets)) out["texts"].push_back({{"text", t.text}, {"box", boxJson(t.box)}});
+        for (const engine::FocusTarget& t : targets) {
+            out["targets"].push_back({{"name", t.name}, {"box", boxJson(t.box)}});
+        }
+        for (const Text& t : screenTexts(*scene, targets)) {
+            out["texts"].push_back({{"text", t.text}, {"box", boxJson(t.box)}});
+        }
         // Text that is not UTF-8 is sent with U+FFFD in its place.
         return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
