@@ -63,7 +63,7 @@ try {
     }
     const game = new GamePage(page);
     await page.addInitScript({ path: join(root, 'tests/web/lib/probe.js') });
-    await game.goto(server.url);
+    await game.goto(`${server.url}?trace`);
     cold.push((await game.probe()).firstFrame);
     await context.close();
   }
@@ -74,7 +74,7 @@ try {
   const page = await context.newPage();
   await page.addInitScript({ path: join(root, 'tests/web/lib/probe.js') });
   const game = new GamePage(page);
-  await game.goto(server.url);
+  await game.goto(`${server.url}?trace`);
   await sleep(1000);
   for (let i = 0; i < runs; ++i) {
     await game.reload();

@@ -132,6 +132,7 @@ var quizzaroPage = (function () {
     firstFrame: function () {
       window.quizzaroFirstFrame = performance.now();
       say("first frame drawn at " + Math.round(window.quizzaroFirstFrame) + " ms");
+      quizzaroLoader.started();
     },
     ended: function () {
       dialogBox.classList.remove("open");
@@ -143,32 +144,9 @@ var quizzaroPage = (function () {
 })();
 
 var Module = {
-  canvas: document.getElementById("canvas"),
-  // Standard output carries the trace (one JSON object a line); standard
-  // error the program's own reports, which are warnings in a page.
-  print: function (text) { console.log(text); },
-  printErr: function (text) { console.warn(text); },
-  onAbort: function (what) {
-    console.error("page: the game stopped: " + what);
-    document.getElementById("turn").remove();
-    var ended = document.getElementById("ended");
-    ended.querySelector("h1").textContent = "The game stopped because of an error.";
-    ended.querySelector("p").textContent = String(what);
-    ended.classList.add("open");
-  }
+  canvas: document.getElementById("canvas")
+  // (its printing, abort report and loading: loader.js)
 };
 
 // The context menu would open on a long press or a right click.
 document.getElementById("canvas").addEventListener("contextmenu", function (e) { e.preventDefault(); });
-
-// The runtime, loaded after the page object exists.
-(function () {
-  var script = document.createElement("script");
-  script.src = "quizzaro.js";
-  script.async = true;
-  script.addEventListener("error", function () {
-    console.error("page: quizzaro.js could not be loaded");
-    document.body.append("The game could not be loaded.");
-  });
-  document.body.appendChild(script);
-})();
