@@ -288,6 +288,10 @@ var quizzaroLoader = (function () {
       take(registration.waiting);
       take(registration.installing);
       registration.addEventListener("updatefound", function () { take(registration.installing); });
+      // Each start looks for a newer build (in the background). Not on a
+      // first visit: an update asked for while the worker still installs
+      // holds up the browser's next registration for a minute.
+      if (navigator.serviceWorker.controller && !registration.installing) registration.update().catch(function () {});
     }).catch(function (e) { say("offline play is not available here (" + (e && e.name) + ")"); });
   }
 

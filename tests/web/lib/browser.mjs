@@ -29,3 +29,9 @@ const quietFlags = [
 export async function launchBrowser() {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args: quietFlags });
 }
+
+// A browser with a normal (not incognito) profile kept in `dir`, as a
+// player's browser is; `options` as for a context.
+export async function launchProfile(dir, options = {}) {
+  return chromium.launchPersistentContext(dir, { executablePath: chromiumPath(), headless: true, args: quietFlags, ...options });
+}
