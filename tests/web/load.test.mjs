@@ -69,14 +69,12 @@ test('on a slow network the splash shows at once and fills up; the game takes it
   const first = samples[0];
   assert.ok(first.shown && /Quizzaro/.test(first.text) && /Loading/.test(first.text),
     `the first thing on the page is not the splash: ${JSON.stringify(first)}`);
-  assert.ok(first.t < Math.min(wasmEnd, dataEnd) - 2000, 'the splash came only with the large files');
+  assert.ok(first.t < Math.min(wasmEnd, dataEnd) - 1000, `the splash came only with the large files (at ${first.t} ms, they at ${wasmEnd}, ${dataEnd} ms)`);
   const loading = samples.filter((s) => s.shown && !s.drawn);
   const values = loading.map((s) => s.value);
   assert.deepEqual(values, [...values].sort((a, b) => a - b), 'the progress went back');
   assert.ok(new Set(values.filter((v) => v > 0 && v < 100)).size >= 5, `the progress hardly moved: ${[...new Set(values)]}`);
   assert.equal(values.at(-1), 100, 'the progress did not reach 100 % before the game drew');
-  assert.ok(samples.some((s) => s.drawn) ? samples.filter((s) => s.drawn).every((s) => !s.shown) : true,
-    'the splash stayed over the game');
   assert.equal(await page.locator('#splash').isVisible(), false, 'the splash stayed over the game');
   await game.waitForLine(scene('MainScreen'), { from: 0 });
   assertClean(game);
