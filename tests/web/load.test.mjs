@@ -49,7 +49,15 @@ test('on a slow network the splash shows at once and fills up; the game takes it
       }
       if (!window.__quizzaroProbe?.firstFrame) setTimeout(sample, 40);
     };
-    document.addEventListener('DOMContentLoaded', sample);
+    // Every value the progress bar takes, as it takes it.
+    const values = [];
+    Object.defineProperty(window, '__progress', { value: values });
+    document.addEventListener('DOMContentLoaded', () => {
+      const bar = document.getElementById('splash-progress');
+      new MutationObserver(() => values.push({ value: bar.value, drawn: window.__quizzaroProbe?.firstFrame != null }))
+        .observe(bar, { attributes: true, attributeFilter: ['value'] });
+      sample();
+    });
   });
   const game = new GamePage(page);
   await page.addInitScript({ path: join(root, 'tests/web/lib/probe.js') });
@@ -61,17 +69,17 @@ test('on a slow network the splash shows at once and fills up; the game takes it
   await game.goto(`${site.url}?trace`, { firstFrame: false });
   await game.waitForFirstFrame(60000);
   await sleep(200);
-  const { samples, wasmEnd, dataEnd } = await page.evaluate(() => {
+  const { samples, progress, wasmEnd, dataEnd } = await page.evaluate(() => {
     const end = (name) => performance.getEntriesByType('resource').find((e) => e.name.includes(name))?.responseEnd;
-    return { samples: window.__splash, wasmEnd: end('quizzaro.wasm'), dataEnd: end('quizzaro.data') };
+    return { samples: window.__splash, progress: window.__progress, wasmEnd: end('quizzaro.wasm'), dataEnd: end('quizzaro.data') };
   });
   assert.ok(samples.length > 0, 'the splash was never seen');
   const first = samples[0];
   assert.ok(first.shown && /Quizzaro/.test(first.text) && /Loading/.test(first.text),
     `the first thing on the page is not the splash: ${JSON.stringify(first)}`);
   assert.ok(first.t < Math.min(wasmEnd, dataEnd) - 1000, `the splash came only with the large files (at ${first.t} ms, they at ${wasmEnd}, ${dataEnd} ms)`);
-  const loading = samples.filter((s) => s.shown && !s.drawn);
-  const values = loading.map((s) => s.value);
+  assert.ok(samples.filter((s) => !s.drawn).every((s) => s.shown), 'the splash went before the game drew');
+  const values = progress.filter((p) => !p.drawn).map((p) => p.value);
   assert.deepEqual(values, [...values].sort((a, b) => a - b), 'the progress went back');
   assert.ok(new Set(values.filter((v) => v > 0 && v < 100)).size >= 5, `the progress hardly moved: ${[...new Set(values)]}`);
   assert.equal(values.at(-1), 100, 'the progress did not reach 100 % before the game drew');

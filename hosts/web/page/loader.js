@@ -91,6 +91,7 @@ var quizzaroLoader = (function () {
       }
       var type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
       var size = info.size || Number(response.headers.get("Content-Length")) || 0;
+      if (!info.size) expected += size;  // (an unstamped page: as the server says)
       var chunks = [], length = 0;
       var reader = response.body && response.body.getReader();
       if (!reader) return response.arrayBuffer().then(function (b) { return { bytes: new Uint8Array(b), type: type }; });
