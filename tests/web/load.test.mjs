@@ -161,6 +161,15 @@ test('without "?trace" the console has no trace and no debug line; the page\'s o
   assertClean(game);
 });
 
+test('where the browser allows no offline worker the game still plays online', async () => {
+  const context = await browser.newContext({ ...desktop, serviceWorkers: 'block' });
+  contexts.push(context);
+  const game = await GamePage.open(context, `${site.url}?trace`);
+  await game.waitForLine(/^page: offline play is not available/, { from: 0 });
+  await game.startGame();
+  assertClean(game);
+});
+
 test('tools/web/serve.py sends the page with its policy, nosniff, gzip and caching, and the page runs under them', async () => {
   const server = spawn('python3', [join(root, 'tools/web/serve.py'), '--port', '0', webDir], { stdio: ['ignore', 'pipe', 'ignore'] });
   try {
