@@ -12,6 +12,7 @@ var quizzaroLoader = (function () {
   var bar = document.getElementById("splash-progress");
   var status = document.getElementById("splash-status");
   var started = false, failed = false, scriptRan = false;
+  var controllers = [], received = {}, expected = 0, pending = 0, stallTimer = 0;
 
   // The build's own record of its files: {version, files: {name: {url, size, sha256}}}.
   // A page that was not stamped by tools/web/build.sh loads its files unchecked.
@@ -60,7 +61,6 @@ var quizzaroLoader = (function () {
   var CUT = "A file of the game arrived incomplete";
 
   // --- Downloads with progress and a watch for stalls ----------------------------
-  var controllers = [], received = {}, expected = 0, stallTimer = 0;
   function showProgress() {
     var got = 0;
     Object.keys(received).forEach(function (k) { got += received[k]; });
@@ -83,6 +83,7 @@ var quizzaroLoader = (function () {
     var controller = typeof AbortController === "function" ? new AbortController() : null;
     if (controller) controllers.push(controller);
     received[name] = 0;
+    ++pending;
     watchStall();
     var options = { signal: controller ? controller.signal : undefined, cache: retried ? "reload" : "default" };
     return fetch(info.url, options).catch(function () { throw { message: LOST, detail: name }; }).then(function (response) {
@@ -112,6 +113,8 @@ var quizzaroLoader = (function () {
         return { bytes: bytes, type: type };
       });
     }).then(function (file) {
+      // (all bytes in: what follows is checking and compiling, not waiting)
+      if (--pending === 0) clearTimeout(stallTimer);
       if (!info.sha256) return file;
       if (file.bytes.length < info.size) {
         throw { message: CUT + " (" + name + ": " + sizeText(file.bytes.length) + " of " + sizeText(info.size) + " bytes).", detail: name };
