@@ -4,10 +4,12 @@
 #include <SDL_image.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "engine/core/Log.h"
 
@@ -163,8 +165,11 @@ SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* probl
     if (ec) return fail("cannot be read");
     if (size > kMaxFileBytes) return fail("too large a file");
     std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    // Left uninitialised: the read fills it (a large picture's zeroing and
+    // freeing byte by byte cost more than its decoding in a browser).
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[std::max<std::uintmax_t>(size, 1)]);
+    const std::span<const unsigned char> bytes(buffer.get(), static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(buffer.get()), static_cast<std::streamsize>(bytes.size()))) {
         return fail("cannot be read");
     }
 

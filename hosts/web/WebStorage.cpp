@@ -16,9 +16,11 @@ EM_JS(char*, storageGet, (const char* key, int* status), {
         text = window.localStorage.getItem(UTF8ToString(key));
         HEAP32[status >> 2] = 0;
         if (text === null) return 0;
+        // A storage of the browser's own making may answer with another type.
+        if (typeof text !== "string") throw new TypeError("the stored value is not text but of type " + typeof text);
     } catch (e) {
         HEAP32[status >> 2] = 1;
-        text = String(e && e.name ? e.name + ": " + e.message : e);
+        text = String(e && e.name ? e.name + ": " + e.message : e).slice(0, 200);
     }
     var size = lengthBytesUTF8(text) + 1;
     var out = _malloc(size);
@@ -31,7 +33,7 @@ EM_JS(char*, storageSet, (const char* key, const char* text, int length), {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text, length));
         return 0;
     } catch (e) {
-        var why = String(e && e.name ? e.name + ": " + e.message : e);
+        var why = String(e && e.name ? e.name + ": " + e.message : e).slice(0, 200);
         var size = lengthBytesUTF8(why) + 1;
         var out = _malloc(size);
         stringToUTF8(why, out, size);
