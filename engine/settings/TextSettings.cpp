@@ -103,7 +103,7 @@ bool TextSettings::persist(const SettingsMap& values)
     if (damaged_) {
         damaged_.reset();
         reportSettingsProblem("the damaged \"" + key_ + "\" in " + where_ +
-                              " could not be kept aside and is now replaced by the game's settings");
+                              " gave way to the game's settings, as it could not be kept aside");
     }
     return true;
 }

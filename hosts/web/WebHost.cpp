@@ -265,6 +265,9 @@ bool WebHost::openCanvas()
         return false;
     }
     context_ = std::make_unique<engine::SdlRenderer>(renderer_);
+    // SDL's renderer sets the loop to timers for its swap interval; the page
+    // draws once a display frame.
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     // The runtime asks for a touchcancel to be cancelled, which it cannot be.
     emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, nullptr);
     emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, touchCancelledNow);
