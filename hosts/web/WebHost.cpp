@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/ImageFile.h"
 #include "engine/platform/Application.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
@@ -46,9 +47,14 @@ constexpr int kFingerTouch = 1;
 constexpr double kTouchMouseSeconds = 1.0;
 constexpr const char* kSettingsKey = "quizzaro.settings";
 constexpr const char* kAssetFolder = "/assets";
-// The launch's work in one frame: images of at most this many bytes of
-// files together (at least one), their decoding taking about that long.
-constexpr std::uintmax_t kLaunchSliceBytes = 192u << 10;
+// The launch's work in one frame: images of at most this cost together (at
+// least one). An image costs its pixels (inflated, converted and uploaded)
+// and twice its file's bytes (inflating them): a full-screen picture of
+// little detail is about one frame's work.
+constexpr std::uintmax_t kLaunchSliceCost = 800'000;
+// The launch's other parts, in the same steps as the images' costs.
+constexpr int kPartSteps = 256;
+constexpr std::uintmax_t kCostPerStep = 4096;
 
 // clang-format off
 EM_JS(int, audioRunning, (), {
@@ -74,7 +80,7 @@ double seconds() { return emscripten_get_now() / 1000.0; }
 
 struct PackedImage {
     std::string name;
-    std::uintmax_t bytes = 0;
+    std::uintmax_t cost = 0;
 };
 
 // The images packed into the page, in name order.
@@ -84,7 +90,10 @@ std::vector<PackedImage> packedImages()
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(kAssetFolder, ec)) {
         if (!entry.is_regular_file(ec) || entry.path().extension() != ".png") continue;
-        images.push_back({entry.path().filename().string(), entry.file_size(ec)});
+        const std::string name = entry.path().filename().string();
+        const engine::Size size = engine::Assets::instance().imageSize(name);
+        const auto pixels = static_cast<std::uintmax_t>(size.width) * static_cast<std::uintmax_t>(size.height);
+        images.push_back({name, pixels + 2 * entry.file_size(ec)});
     }
     std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return images;
@@ -111,9 +120,13 @@ private:
     // The launch, one part a frame; true when the game runs.
     bool launch();
     bool openCanvas();
+    bool openRenderer();
     void openAudio();
     void startGame();
-    void progress() const { pageProgress(launchStep_, launchSteps_); }
+    void progress() const { progress(launchStep_); }
+    void progress(int done) const { pageProgress(done, launchSteps_); }
+    void preloadImages();
+    static int imageSteps(const PackedImage& image) { return static_cast<int>(image.cost / kCostPerStep) + 1; }
     void handle(const SDL_Event& e);
     void play(const SDL_Event& e);
     void touchCancelled(int id, const EmscriptenTouchEvent& e);
@@ -132,7 +145,7 @@ private:
     friend EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent*, void*);
     friend EM_BOOL touchCancelledNow(int, const EmscriptenTouchEvent*, void*);
 
-    enum class Stage { canvas, audio, images, game, text, running };
+    enum class Stage { canvas, renderer, audio, images, game, text, running };
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -144,6 +157,10 @@ private:
     std::vector<PackedImage> images_;
     std::size_t nextImage_ = 0;
     int launchStep_ = 0;
+    int imagesDone_ = 0;
+    std::unique_ptr<engine::PngRows> rows_;
+    int bandRows_ = 1;
+    bool rowsFinished_ = false;
     int launchSteps_ = 0;
     bool failed_ = false;
     bool background_ = false;
@@ -203,34 +220,39 @@ bool WebHost::launch()
             return false;
         }
         images_ = packedImages();
-        // Canvas, sound, each image, the launch and the first screen's text.
-        launchSteps_ = static_cast<int>(images_.size()) + 4;
-        launchStep_ = 1;
+        // The canvas, its renderer, the sound, the launch and the first
+        // screen's text, and each image by its cost.
+        launchSteps_ = 5 * kPartSteps;
+        for (const auto& image : images_) launchSteps_ += imageSteps(image);
+        launchStep_ = kPartSteps;
+        stage_ = Stage::renderer;
+        break;
+    case Stage::renderer:
+        if (!openRenderer()) {
+            failed_ = true;
+            return false;
+        }
+        launchStep_ += kPartSteps;
         stage_ = Stage::audio;
         break;
     case Stage::audio:
         openAudio();
-        ++launchStep_;
+        launchStep_ += kPartSteps;
+        imagesDone_ = launchStep_;
         stage_ = Stage::images;
         break;
-    case Stage::images: {
-        std::uintmax_t bytes = 0;
-        while (nextImage_ < images_.size() && (bytes == 0 || bytes + images_[nextImage_].bytes <= kLaunchSliceBytes)) {
-            bytes += std::max<std::uintmax_t>(images_[nextImage_].bytes, 1);
-            (void)context_->preloadImage(images_[nextImage_++].name);
-            ++launchStep_;
-        }
+    case Stage::images:
+        preloadImages();
         if (nextImage_ == images_.size()) stage_ = Stage::game;
         break;
-    }
     case Stage::game:
         startGame();
-        ++launchStep_;
+        launchStep_ += kPartSteps;
         stage_ = Stage::text;
         break;
     case Stage::text:
         if (auto* scene = engine::Director::instance().getRunningScene()) layOutLabels(*scene);
-        ++launchStep_;
+        launchStep_ += kPartSteps;
         stage_ = Stage::running;
         break;
     case Stage::running: return true;
@@ -238,6 +260,56 @@ bool WebHost::launch()
     progress();
     std::fflush(stdout);
     return false;
+}
+
+// One frame's share of the images: small ones whole, up to a slice's cost;
+// a costlier one a band of rows a frame.
+void WebHost::preloadImages()
+{
+    if (rows_) {
+        const PackedImage& image = images_[nextImage_];
+        // A band of rows a frame, then the texture in a frame of its own.
+        if (!rowsFinished_) {
+            rowsFinished_ = !rows_->decode(bandRows_);
+            const long done = imageSteps(image) * rows_->rowsDone() / std::max(rows_->rowsInAll(), 1L);
+            launchStep_ = imagesDone_ + static_cast<int>(done);
+            return;
+        }
+        rowsFinished_ = false;
+        // Null when it failed or had warnings: decoded again, and reported,
+        // as its first draw would.
+        SDL_Surface* decoded = rows_->take();
+        (void)context_->preloadImage(image.name, decoded);
+        if (decoded != nullptr) SDL_FreeSurface(decoded);
+        rows_.reset();
+        imagesDone_ += imageSteps(image);
+        ++nextImage_;
+        launchStep_ = imagesDone_;
+        return;
+    }
+    // The first image has a frame to itself: it also sets up the file and
+    // image code's first use.
+    std::uintmax_t cost = nextImage_ == 0 ? kLaunchSliceCost : 0;
+    const std::size_t first = nextImage_;
+    while (nextImage_ < images_.size() &&
+           (nextImage_ == first || cost + images_[nextImage_].cost <= kLaunchSliceCost)) {
+        const PackedImage& image = images_[nextImage_];
+        if (image.cost > kLaunchSliceCost) {
+            if (nextImage_ != first) break;  // frames of its own
+            if (auto file = engine::readImageFile(std::string(kAssetFolder) + "/" + image.name, nullptr)) {
+                rows_ = std::make_unique<engine::PngRows>(std::move(*file));
+                const long all = rows_->rowsInAll();
+                bandRows_ = static_cast<int>(std::max<long>(1, static_cast<long>(static_cast<std::uintmax_t>(all) *
+                                                                                 kLaunchSliceCost / image.cost)));
+                return;
+            }
+        }
+        cost += std::max<std::uintmax_t>(image.cost, 1);
+        (void)context_->preloadImage(image.name);
+        imagesDone_ += imageSteps(image);
+        ++nextImage_;
+    }
+    launchStep_ = imagesDone_;
 }
 
 bool WebHost::openCanvas()
@@ -258,6 +330,11 @@ bool WebHost::openCanvas()
         std::fprintf(stderr, "quizzaro: cannot open the canvas (%s)\n", SDL_GetError());
         return false;
     }
+    return true;
+}
+
+bool WebHost::openRenderer()
+{
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
