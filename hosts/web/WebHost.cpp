@@ -18,11 +18,11 @@
 #include <optional>
 #include <string>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/ImageFile.h"
 #include "engine/audio/sdl/MixerAudio.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
-#include "engine/assets/Assets.h"
-#include "engine/assets/ImageFile.h"
 #include "engine/platform/Application.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
