@@ -54,9 +54,11 @@ test('a notch: the canvas is the largest 1136:640 rectangle inside the safe area
   const context = await web.context({ ...phone, viewport: landscape });
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
-  const inset = 120;
+  // Side insets of a notch and rounded corners, and a home bar below.
+  const inset = { top: 10, left: 44, bottom: 21, right: 44 };
   await cdp.send('Emulation.setSafeAreaInsetsOverride', {
-    insets: { top: 0, topMax: 0, left: inset, leftMax: inset, bottom: 0, bottomMax: 0, right: inset, rightMax: inset },
+    insets: { top: inset.top, topMax: inset.top, left: inset.left, leftMax: inset.left, bottom: inset.bottom,
+      bottomMax: inset.bottom, right: inset.right, rightMax: inset.right },
   });
   await page.addInitScript({ content: probeScript });
   const game = new GamePage(page);
@@ -66,15 +68,19 @@ test('a notch: the canvas is the largest 1136:640 rectangle inside the safe area
     const r = c.getBoundingClientRect();
     return { box: { x: r.left, y: r.top, width: r.width, height: r.height }, backing: [c.width, c.height] };
   });
-  const width = landscape.width - 2 * inset;  // narrower than the height allows
-  assert.ok(box.x >= inset - 0.01 && box.x + box.width <= landscape.width - inset + 0.01,
-    `canvas from ${box.x} to ${box.x + box.width}: inside the insets of ${inset}`);
-  assert.ok(Math.abs(box.width - width) < 0.5, `canvas ${box.width} wide, the safe area ${width}`);
-  const device = Math.floor(width * 3);
-  assert.deepEqual(backing, [device, Math.floor(device * 640 / 1136)], 'the backbuffer is not the canvas\'s device pixels');
-  // The sound button is where a touch inside the safe area reaches it.
+  const right = landscape.width - inset.right, bottom = landscape.height - inset.bottom;
+  assert.ok(box.x >= inset.left - 0.01 && box.x + box.width <= right + 0.01 &&
+    box.y >= inset.top - 0.01 && box.y + box.height <= bottom + 0.01,
+    `canvas ${JSON.stringify(box)}: not inside the safe area ${JSON.stringify(inset)}`);
+  // The largest such rectangle, on whole device pixels (here the height
+  // decides, and its size in points is not a whole number).
+  const width = Math.floor(Math.min((right - inset.left) * 3, (bottom - inset.top) * 3 * 1136 / 640));
+  const height = Math.floor(width * 640 / 1136);
+  assert.ok(Math.abs(box.width * 3 - width) < 0.5 && Math.abs(box.height * 3 - height) < 0.5,
+    `canvas ${box.width} x ${box.height} points, the largest is ${width / 3} x ${height / 3}`);
+  assert.deepEqual(backing, [width, height], 'the backbuffer is not the canvas\'s device pixels');
   const sound = await game.pagePoint(AT.sound);
-  assert.ok(sound.x < landscape.width - inset, 'the sound button is under the inset');
+  assert.ok(sound.x < right && sound.y > inset.top, 'the sound button is under an inset');
   assertClean(game);
 });
 
