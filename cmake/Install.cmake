@@ -12,7 +12,7 @@ endif()
 
 set(QUIZZARO_PACKAGE_FILES ${PROJECT_SOURCE_DIR}/hosts/desktop/install)
 
-install(TARGETS quizzaro_app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quizzaro_app_install RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quizzaro LIBRARY DESTINATION ${QUIZZARO_INSTALL_LIBDIR} NAMELINK_SKIP)
 install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quizzaro
         PATTERN "source" EXCLUDE PATTERN "README.md" EXCLUDE PATTERN "quizzaro.svg" EXCLUDE)
@@ -36,7 +36,7 @@ foreach(name quizzaro.6 changelog)
 endforeach()
 add_custom_target(quizzaro_install_files ALL DEPENDS ${compressed})
 # Building just the program (tools/play.sh) is enough to install it.
-add_dependencies(quizzaro_app quizzaro_install_files)
+add_dependencies(quizzaro_app_install quizzaro_install_files)
 install(FILES ${PROJECT_BINARY_DIR}/install/quizzaro.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_BINARY_DIR}/install/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

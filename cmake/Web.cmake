@@ -10,7 +10,12 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 # SDL2's folder first: emscripten's own include path holds SDL 1.2 headers.
 target_include_directories(PkgConfig::SDL2 SYSTEM BEFORE INTERFACE "${QUIZZARO_WEB_PREFIX}/include/SDL2"
                                                                     "${QUIZZARO_WEB_PREFIX}/include")
-set(web_libs "${web_lib}/libSDL2_image.a" "${web_lib}/libSDL2_ttf.a" "${web_lib}/libSDL2_mixer.a")
+set(web_libs "${web_lib}/libSDL2_image.a" "${web_lib}/libSDL2_ttf.a")
+# SDL2_ttf shapes text with HarfBuzz, which reads glyphs through freetype.
+if(EXISTS "${web_lib}/libharfbuzz.a")
+  list(APPEND web_libs "${web_lib}/libharfbuzz.a")
+endif()
+list(APPEND web_libs "${web_lib}/libSDL2_mixer.a")
 if(EXISTS "${web_lib}/libtiff.a")
   list(APPEND web_libs "${web_lib}/libtiff.a")
 endif()

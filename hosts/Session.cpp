@@ -1,5 +1,7 @@
 #include "hosts/Session.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -16,31 +18,58 @@
 #include "game/frame/GameState.h"
 #include "hosts/StandInJava.h"
 
-std::vector<std::string> defaultAssetFolders()
+std::filesystem::path programFolder(const char* selfLink)
 {
     std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const auto programDir = exe.parent_path();
-    // An installed program keeps its assets at a fixed place relative to
-    // itself, whatever the prefix or staging folder it was installed into.
-    const auto installed = (programDir / QUIZZARO_ASSETS_FROM_PROGRAM).lexically_normal();
-    if (std::filesystem::is_directory(installed, ec)) return {installed.string()};
-    // Only programs in the build tree they were built in (the game, the tests,
-    // the benchmarks) play from the source tree's assets; a copy anywhere else
-    // never reads the build machine's files.
-    const auto buildTree = std::filesystem::weakly_canonical(QUIZZARO_BUILD_TREE, ec);
-    if (!ec && !buildTree.empty() &&
-        std::mismatch(buildTree.begin(), buildTree.end(), programDir.begin(), programDir.end()).first == buildTree.end()) {
-        return {QUIZZARO_SOURCE_ASSETS};
+    const auto exe = std::filesystem::read_symlink(selfLink, ec);
+    if (!ec && exe.is_absolute()) return exe.parent_path();
+    // No /proc (a container without it, another Unix): SDL knows other ways.
+    std::string base;
+    if (char* sdl = SDL_GetBasePath()) {
+        base = sdl;
+        SDL_free(sdl);
     }
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
-        std::fprintf(stderr, "quizzaro: no asset folder at '%s'; the game goes on without images, sounds and fonts"
-                             " (--assets DIR names another)\n", installed.c_str());
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
+std::vector<std::string> assetFoldersFor(const std::filesystem::path& programDir, std::string* missing)
+{
+    std::error_code ec;
+    std::string where = "beside the program (its folder is unknown)";
+    if (!programDir.empty()) {
+        // An installed program keeps its assets at a fixed place relative to
+        // itself, whatever the prefix or staging folder it was installed into.
+        const auto installed = (programDir / QUIZZARO_ASSETS_FROM_PROGRAM).lexically_normal();
+        if (std::filesystem::is_directory(installed, ec)) return {installed.string()};
+        // Only programs in the build tree they were built in (the game, the
+        // tests, the benchmarks) play from the source tree's assets; a copy
+        // anywhere else never reads the build machine's files.
+        const auto buildTree = std::filesystem::weakly_canonical(QUIZZARO_BUILD_TREE, ec);
+        if (!ec && !buildTree.empty() &&
+            std::mismatch(buildTree.begin(), buildTree.end(), programDir.begin(), programDir.end()).first ==
+                buildTree.end()) {
+            return {QUIZZARO_SOURCE_ASSETS};
+        }
+        where = "at '" + installed.string() + "'";
+    }
+    if (missing != nullptr) {
+        *missing = "quizzaro: no asset folder " + where +
+                   "; the game goes on without images, sounds and fonts (--assets DIR names another)";
     }
     return {};
+}
+
+std::vector<std::string> defaultAssetFolders()
+{
+    std::string missing;
+    auto folders = assetFoldersFor(programFolder(), &missing);
+    static bool reported = false;
+    if (!missing.empty() && !reported) {
+        reported = true;
+        std::fprintf(stderr, "%s\n", missing.c_str());
+    }
+    return folders;
 }
 
 void startSession(const SessionConfig& config, std::unique_ptr<StandInJava> java)

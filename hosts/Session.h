@@ -2,6 +2,7 @@
 // What both hosts set up before launch: a fresh engine, asset folders, the
 // settings store, the Java stand-in, the random source and the date.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,5 +31,12 @@ void startSession(const SessionConfig& config, std::unique_ptr<StandInJava> java
 void endSession();
 
 // The asset folder: the installed one relative to the program, or, for the
-// program in its build folder, the source tree's.
+// program in its build folder, the source tree's. When there is none, says so
+// on standard error (once a process).
 std::vector<std::string> defaultAssetFolders();
+// The running program's folder: through `selfLink` (a link to the program),
+// else SDL's idea of it; empty when neither knows.
+std::filesystem::path programFolder(const char* selfLink = "/proc/self/exe");
+// The asset folders of a program in `programDir` (empty: unknown); none, and
+// the line to report in *missing, when it has none.
+std::vector<std::string> assetFoldersFor(const std::filesystem::path& programDir, std::string* missing);

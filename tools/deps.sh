@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream
+  libtiff-tools
 )
 # `tools/deps.sh web`: what the browser build and its tests need instead.
 if [ "${1:-}" = web ]; then

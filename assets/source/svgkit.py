@@ -234,12 +234,41 @@ def render(svg_text, w, h):
     return img
 
 
+def bleed(img):
+    """The RGBA image with every fully transparent pixel next to a visible
+    one given its neighbours' colour (weighed by their alpha, one pixel
+    deep), as the game does to outside images at load: a filtered edge then
+    blends toward its own colour, not toward black."""
+    w, h = img.size
+    px = list(img.getdata())
+    out = list(px)
+    for y in range(h):
+        for x in range(w):
+            if px[y * w + x][3]:
+                continue
+            weight = r = g = b = 0
+            for ny in range(max(0, y - 1), min(h, y + 2)):
+                for nx in range(max(0, x - 1), min(w, x + 2)):
+                    pr, pg, pb, pa = px[ny * w + nx]
+                    if pa:
+                        weight += pa
+                        r += pa * pr
+                        g += pa * pg
+                        b += pa * pb
+            if weight:
+                half = weight // 2
+                out[y * w + x] = ((r + half) // weight, (g + half) // weight, (b + half) // weight, 0)
+    result = Image.new("RGBA", img.size)
+    result.putdata(out)
+    return result
+
+
 def save_png(img, filename, opaque=False):
     """Writes a PNG with no metadata (no time stamps: builds repeat exactly)."""
     if opaque:
         img = img.convert("RGB")
     else:
-        img = img.convert("RGBA")
+        img = bleed(img.convert("RGBA"))
     # A fresh image drops any info/text chunks the source carried.
     clean = Image.new(img.mode, img.size)
     clean.paste(img)

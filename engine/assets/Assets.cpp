@@ -49,12 +49,13 @@ std::string assetNameProblem(std::string_view name)
         if (c == '\\' || c == ':') return quotedForMessage(name) + " is a path, not a file name";
     }
     if (name.front() == '/') return quotedForMessage(name) + " is a path, not a file name";
-    if (name.find("..") != std::string_view::npos) return quotedForMessage(name) + " contains '..'";
-    // Each part between slashes is a real name: no "a//b", "./a" or "a/".
+    // Each part between slashes is a real name: no "a//b", "./a", "a/" or
+    // "a/../b" ("spark..png" is a plain name).
     for (std::size_t start = 0;;) {
         const std::size_t end = name.find('/', start);
         const std::string_view part = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
         if (part.empty() || part == ".") return quotedForMessage(name) + " has an empty or '.' folder part";
+        if (part == "..") return quotedForMessage(name) + " contains a '..' part";
         if (end == std::string_view::npos) break;
         start = end + 1;
     }

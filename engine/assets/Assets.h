@@ -16,8 +16,8 @@ namespace engine {
 
 // Why `name` cannot name a file inside the asset folders, or empty when it
 // can: a file name, or folders and a file name joined by '/'
-// ("particles/spark.png"). Absolute paths, "..", drives, backslashes, empty
-// or "." parts and control characters are refused.
+// ("particles/spark.png"). Absolute paths, drives, backslashes, empty, "."
+// or ".." parts and control characters are refused.
 std::string assetNameProblem(std::string_view name);
 
 class Assets {

@@ -28,14 +28,23 @@ struct DecodedImage {
 // The bytes of base64 text, or empty with *error set.
 std::vector<unsigned char> decodeBase64(std::string_view text, std::string* error);
 
-// Gzip or zlib data inflated; any other bytes as they are. Refuses data
-// that would inflate beyond `maxBytes`.
+// Gzip (every member of it, one after another) or zlib data inflated; any
+// other bytes as they are. Refuses data that would inflate beyond `maxBytes`.
 bool inflateIfCompressed(std::vector<unsigned char>& bytes, std::size_t maxBytes, std::string* error);
 
 // A PNG or TIFF file's pixels; false with *error set when the bytes are
-// neither, are damaged, or exceed the limits.
+// neither, are damaged, exceed the limits, or are a TIFF of a codec, colour
+// kind or depth that is not read (only uncompressed, LZW, deflate and
+// PackBits; RGB, grey and palette; 8 or 16 bits).
 bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
                  std::string* error);
+
+// Gives every fully transparent pixel the colour of its opaque neighbours
+// (weighed by their alpha; one pixel deep), so that filtering at an edge
+// blends toward the edge's own colour instead of the black or whatever
+// else a file keeps where nothing shows. 0xAARRGGBB words, `stride` words
+// from one row to the next.
+void bleedIntoTransparent(std::uint32_t* pixels, int width, int height, std::size_t stride);
 
 // The three steps above: an embedded image's text to its pixels.
 bool decodeEmbeddedImage(std::string_view base64, const ImageLimits& limits, DecodedImage& out, std::string* error);

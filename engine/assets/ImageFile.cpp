@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/assets/EmbeddedImage.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -97,6 +98,12 @@ bool readRows(png_structp png, png_bytepp rows)
 bool isPng(std::span<const unsigned char> bytes)
 {
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+bool isTiff(std::span<const unsigned char> b)
+{
+    return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                             (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43)));
 }
 
 // Image files of the app are small; this only keeps a stray huge file from
@@ -263,9 +270,9 @@ SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* probl
         if (problem) *problem = std::move(why);
         return nullptr;
     };
-    std::string why;
-    const std::optional<FileBytes> file = readImageFile(path, &why);
-    if (!file) return fail(why);
+    std::string readProblem;
+    const std::optional<FileBytes> file = readImageFile(path, &readProblem);
+    if (!file) return fail(readProblem);
     const std::span<const unsigned char> bytes = file->bytes();
 
     if (isPng(bytes)) {
@@ -276,6 +283,22 @@ SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* probl
             for (const auto& w : warnings) all += (all.empty() ? "" : "; ") + w;
             log("image \"%s\" decoded with warnings: %s", path.filename().string().c_str(), all.c_str());
         }
+        return s;
+    }
+    // TIFF through the engine's own reader, which takes the same codecs on
+    // every build (SDL_image's takes whatever its libtiff has, or none).
+    if (isTiff(bytes)) {
+        DecodedImage image;
+        std::string why;
+        const std::vector<unsigned char> copy(bytes.begin(), bytes.end());  // the reader's own form
+        if (!decodeImage(copy, ImageLimits{static_cast<std::size_t>(kMaxFileBytes), 4096}, image, &why))
+            return fail(why);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s == nullptr) return fail(SDL_GetError());
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(static_cast<unsigned char*>(s->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch),
+                        image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width),
+                        static_cast<std::size_t>(image.width) * 4);
         return s;
     }
     // Other formats: SDL_image, which also takes the type from the file's

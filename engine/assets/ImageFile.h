@@ -67,7 +67,8 @@ private:
 };
 
 // An image file as a new surface: PNG (by its signature) through decodePng,
-// any other format through SDL_image. Null when it cannot be read or decoded,
+// TIFF through the embedded images' reader (decodeImage), any other format
+// through SDL_image. Null when it cannot be read or decoded,
 // with the reason in *problem. Warnings of a PNG that decodes go to the
 // engine's log as one line naming the file.
 SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* problem);

@@ -1,5 +1,7 @@
 #include "engine/core/Numbers.h"
 
+#include <locale.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,28 @@ std::optional<double> failed(NumberProblem* problem, NumberProblem why)
     if (problem != nullptr) *problem = why;
     return std::nullopt;
 }
+
+// The C library's number functions follow LC_NUMERIC, which the process can
+// have set to anything (a JVM started in a German session leaves ','): this
+// thread reads and writes in the C locale while one is in scope.
+class CNumbers {
+public:
+    CNumbers() : previous_(cLocale() != locale_t{} ? ::uselocale(cLocale()) : locale_t{}) {}
+    ~CNumbers()
+    {
+        if (previous_ != locale_t{}) ::uselocale(previous_);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    static locale_t cLocale()
+    {
+        static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+        return c;
+    }
+    locale_t previous_;
+};
 
 }  // namespace
 
@@ -78,9 +102,15 @@ std::optional<double> parseDouble(std::string_view text, NumberProblem* problem)
     if (i != rest.size()) return failed(problem, NumberProblem::notANumber);
 
     // The grammar is strtod's decimal form less its extras (spaces, '+', hex),
-    // and strtod rounds correctly; the game never changes the C locale.
+    // and strtod rounds correctly; it must read every character.
     const std::string copy(text);
-    const double v = std::strtod(copy.c_str(), nullptr);
+    char* end = nullptr;
+    double v = 0;
+    {
+        const CNumbers c;
+        v = std::strtod(copy.c_str(), &end);
+    }
+    if (end != copy.c_str() + copy.size()) return failed(problem, NumberProblem::notANumber);
     if (std::isinf(v) || (v == 0 && nonZero)) return failed(problem, NumberProblem::outOfRange);
     return v;
 }
@@ -91,6 +121,7 @@ std::string formatDouble(double v)
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     if (v == 0) return std::signbit(v) ? "-0" : "0";
 
+    const CNumbers c;
     // The fewest significant digits that read back as v.
     char sci[40];
     int precision = 1;

@@ -244,8 +244,9 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view xml, std::str
             seenTexture = true;
             if (std::strcmp(value->Name(), "string") != 0)
                 return fail(where(kTextureKey, value) + ": expected <string>, found <" + value->Name() + ">");
+            // Some editors put the name on a line of its own inside <string>.
             const char* text = value->GetText();
-            cfg.textureFile = text ? text : "";
+            cfg.textureFile = trim(text ? text : "");
             // Empty: the image is embedded, or there is none (the placeholder shows).
             if (!cfg.textureFile.empty()) {
                 const std::string problem = assetNameProblem(cfg.textureFile);

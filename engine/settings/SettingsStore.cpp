@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -132,7 +135,21 @@ enum class ReadResult { ok, missing, failed };
 
 ReadResult readFile(const fs::path& file, std::string& bytes, std::string& problem)
 {
-    // Non-blocking so that a FIFO put at the path cannot hang the game at start.
+    // Only a regular file is opened: opening a FIFO put at the path would
+    // wait for a writer, and not every system honours O_NONBLOCK there (the
+    // node build does not). Non-blocking and checked again once open, for
+    // one swapped in between.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return ReadResult::missing;
+        problem = "cannot be read: " + errnoText(error);
+        return ReadResult::failed;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        problem = "is not a regular file";
+        return ReadResult::failed;
+    }
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
@@ -206,6 +223,63 @@ fs::path withSuffix(const fs::path& file, const std::string& suffix)
     fs::path result = file;
     result += suffix;
     return result;
+}
+
+// The longest name a folder entry can have (Linux's, and the node build's,
+// which cuts longer ones short instead of refusing them).
+constexpr std::size_t kLongestName = 255;
+// Room for the longest suffix the store appends to the file's name:
+// ".corrupt-100000", or ".tmp-" and 12 hex digits.
+constexpr std::size_t kSuffixRoom = 17;
+
+// Why `file` cannot be a settings file, or nothing: a name part too long
+// would be cut short somewhere, and a cut temporary name could be the
+// file's own, so nothing would be saved atomically any more.
+std::optional<std::string> unusableName(const fs::path& file)
+{
+    const std::string name = file.filename().string();
+    if (name.size() + kSuffixRoom > kLongestName) {
+        return "its file name is " + std::to_string(name.size()) + " bytes long, more than the " +
+               std::to_string(kLongestName - kSuffixRoom) + " it may have";
+    }
+    for (const auto& part : file.parent_path()) {
+        if (part.string().size() > kLongestName) {
+            return "a folder in its path has a name " + std::to_string(part.string().size()) +
+                   " bytes long, more than the " + std::to_string(kLongestName) + " a name may have";
+        }
+    }
+    return std::nullopt;
+}
+
+// A temporary name beside `file` that no other process picks: random, and
+// created exclusively, so a name already taken (even by a process with the
+// same id, as every node process has) is passed over. The open file, or -1
+// with errno set.
+int createTemporary(const fs::path& file, fs::path& temp)
+{
+    static std::mt19937_64 random = [] {
+        std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        seed ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) << 17;
+        seed ^= static_cast<std::uint64_t>(::getpid()) << 40;
+        try {
+            std::random_device device;
+            seed ^= (static_cast<std::uint64_t>(device()) << 32) | device();
+        } catch (const std::exception&) {
+            // The clocks and the process id still differ from run to run.
+        }
+        return std::mt19937_64(seed);
+    }();
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%012llx",
+                      static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+        temp = withSuffix(file, suffix);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 std::unique_ptr<SettingsStore>& installed()
@@ -312,6 +386,11 @@ fs::path FileSettings::defaultPath()
 
 void FileSettings::load()
 {
+    if (auto problem = unusableName(path_)) {
+        nameProblem_ = std::move(*problem);
+        reportSettingsProblem("cannot use " + path_.string() + ": " + nameProblem_ + "; the settings live in memory only");
+        return;
+    }
     std::string bytes;
     std::string problem;
     switch (readFile(path_, bytes, problem)) {
@@ -350,6 +429,8 @@ bool FileSettings::moveAside(const std::string& problem)
 
 bool FileSettings::persist(const SettingsMap& values)
 {
+    // Said once, when the store was opened.
+    if (!nameProblem_.empty()) return false;
     if (corruptInPlace_) {
         if (!moveAside(corruptProblem_)) return false;
         corruptInPlace_ = false;
@@ -367,8 +448,8 @@ bool FileSettings::persist(const SettingsMap& values)
     // Write the whole new contents beside the file and rename it over: the
     // rename is atomic, so the path always holds one complete version.
     const std::string bytes = serializeSettings(values);
-    const fs::path temp = withSuffix(path_, ".tmp-" + std::to_string(::getpid()));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    fs::path temp;
+    const int fd = createTemporary(path_, temp);
     if (fd < 0) {
         reportSettingsProblem("cannot save " + path_.string() + ": cannot create " + temp.string() + ": " + errnoText(errno));
         return false;
@@ -414,6 +495,12 @@ bool FileSettings::persist(const SettingsMap& values)
 
 std::optional<SettingsMap> parseSettings(std::string_view bytes, std::string* error)
 {
+    // The parser takes a NUL for the end of the text: what follows would be
+    // ignored, and lost at the next save.
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
+        if (error != nullptr) *error = "a NUL byte at offset " + std::to_string(nul);
+        return std::nullopt;
+    }
     SettingsReader reader;
     bool ok = false;
     try {

@@ -54,7 +54,9 @@ protected:
 // fails: a missing file is an empty store, and a damaged one is moved aside to
 // `<file>.corrupt-<N>` (kept for a person to look at) before starting empty.
 // Flushing replaces the file atomically, so a crash or power loss leaves either
-// the old or the new contents, never a mix.
+// the old or the new contents, never a mix. A path with a name too long for
+// that (a file name over 238 bytes, a folder's over 255) is refused with a
+// message: the store then keeps its values in memory only.
 class FileSettings final : public SettingsStore {
 public:
     explicit FileSettings(std::filesystem::path file);
@@ -78,6 +80,8 @@ private:
     // must not replace it until it has been.
     bool corruptInPlace_ = false;
     std::string corruptProblem_;
+    // Why path_ cannot be used at all (a name too long); empty when it can.
+    std::string nameProblem_;
 };
 
 // Parses the file format; nullopt (and a message in *error) for anything that is not a JSON

@@ -76,7 +76,9 @@ void MainScreen::create_playarea()
     soundButton = Sprite::create("MS_SoundOn.png");
     soundButton->setPosition(1576, 580);
     addChild(soundButton, 0);
-    soundButton->runAction(act::seq(act::delay(0.9), act::backOut(act::moveTo(0.3, {1076, 580})),
+    auto slide = act::backOut(act::moveTo(0.3, {1076, 580}));
+    soundSlide = slide.get();
+    soundButton->runAction(act::seq(act::delay(0.9), std::move(slide),
                                     act::repeat(act::seq(act::rotateTo(1.5, -2), act::rotateTo(1.5, 2)), kForever)));
     if (!Music) soundButton->setTexture("MS_SoundOff.png");
 
@@ -111,7 +113,14 @@ bool MainScreen::onTouchBegan(Touch& touch)
                            })));
     } else if (soundButton->hitTest(touchLocation)) {
         TapSound();
-        TapEffect(soundButton);
+        if (soundSlide != nullptr && !soundSlide->isDone()) {
+            // Caught while it slides in: the press pulses beside the entrance,
+            // which still comes to rest in its place and goes on to wobble.
+            soundButton->runAction(act::seq(act::scaleTo(0.2, 1.1f), act::scaleTo(0.2, 1.0f)));
+        } else {
+            soundSlide = nullptr;  // stopped with the rest of the entrance
+            TapEffect(soundButton);
+        }
         Touch_Method(0.4f);
         if (Music) {
             Music = false;

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "engine/actions/Action.h"
 #include "engine/scene/Sprite.h"
 #include "game/frame/NativeAlert.h"
 #include "game/frame/SceneKit.h"
@@ -18,6 +19,9 @@ public:
     engine::Sprite* liveBase = nullptr;
     engine::Sprite* playButton = nullptr;
     engine::Sprite* soundButton = nullptr;
+    // The sound button's slide onto the screen, a step of its entrance; null
+    // once a press has stopped the entrance.
+    const engine::Action* soundSlide = nullptr;
     // Also the touch debounce: touches are ignored while it runs an action.
     engine::Sprite* background = nullptr;
     engine::Size visibleSize;

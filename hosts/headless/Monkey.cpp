@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -85,8 +86,25 @@ private:
         inMenu_ = false;
     }
 
-    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
-    float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
+    // Draws made bit for bit alike by every standard library, so that a seed
+    // replays the same run natively and in the browser: the standard
+    // distributions may round a draw up to the top of their range, and only
+    // some libraries guard against it. Two draws never share one expression,
+    // whose order of evaluation would be the compiler's choice.
+    double unit() { return static_cast<double>(rng_() >> 11) * 0x1p-53; }  // [0, 1)
+    bool chance(double p) { return unit() < p; }
+    // In [a, b): 24 random bits, and a product rounded up to b taken back.
+    float uniform(float a, float b)
+    {
+        const float u = static_cast<float>(rng_() >> 40) * 0x1p-24f;
+        return std::min(a + (b - a) * u, std::nextafter(b, a));
+    }
+    Vec2 anywhere()
+    {
+        const float x = uniform(0, 1136);
+        const float y = uniform(0, 640);
+        return {x, y};
+    }
 
     // The top-level game layer of the running scene.
     static KitLayer* screen()
@@ -124,7 +142,9 @@ private:
                 ev.touchEnded(0, view(held_));
                 heldTouch_ = false;
             } else if (chance(0.5)) {
-                held_ = held_ + Vec2(uniform(-40, 40), uniform(-40, 40));
+                const float dx = uniform(-40, 40);
+                const float dy = uniform(-40, 40);
+                held_ = held_ + Vec2(dx, dy);
                 ev.touchMoved(0, view(held_));
             }
             return;
@@ -137,11 +157,10 @@ private:
             return;
         }
         if (!chance(0.06)) return;
-        const double roll = std::uniform_real_distribution<double>(0, 1)(rng_);
+        const double roll = unit();
         if (roll < 0.70) {
             targets(points_);
-            Vec2 p = points_.empty() || chance(0.1) ? Vec2(uniform(0, 1136), uniform(0, 640))
-                                                    : points_[rng_() % points_.size()];
+            Vec2 p = points_.empty() || chance(0.1) ? anywhere() : points_[rng_() % points_.size()];
             // Often the right option, so that games climb to the untimed
             // questions and the top prize as well.
             if (auto* play = dynamic_cast<Playarea*>(screen()); play && play->touchGateOpen() && chance(0.5)) {
@@ -150,7 +169,7 @@ private:
             ev.touchBegan(0, view(p));
             ev.touchEnded(0, view(p));
         } else if (roll < 0.78) {
-            held_ = Vec2(uniform(0, 1136), uniform(0, 640));
+            held_ = anywhere();
             heldTouch_ = true;
             ev.touchBegan(0, view(held_));
         } else if (roll < 0.84) {
@@ -274,7 +293,13 @@ private:
                     inMenu_ = true;
                     ++reached_[std::min(deepest_, 17)];
                     trace_.setTime(clock_);
-                    if (!opt_.quiet) std::fprintf(stderr, "quizzaro: monkey game %llu done\n", static_cast<unsigned long long>(game));
+                    if (!opt_.quiet) {
+                        // When and how far: two runs of one seed compare line by line.
+                        const std::string how =
+                            deepest_ >= 17 ? "all sixteen won" : "deepest question " + std::to_string(deepest_);
+                        std::fprintf(stderr, "quizzaro: monkey game %llu done at t=%.3f s, %s\n",
+                                     static_cast<unsigned long long>(game), clock_, how.c_str());
+                    }
                     return true;
                 }
             }

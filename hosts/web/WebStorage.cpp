@@ -8,9 +8,11 @@
 namespace {
 
 // clang-format off
-// The value under the key (malloc'd), or null with *status 0 (no value) or 1
-// (the storage failed: the result is then the reason, malloc'd).
-EM_JS(char*, storageGet, (const char* key, int* status), {
+// The value under the key (malloc'd, `*length` bytes and a NUL after them:
+// the value itself can hold NULs), or null with *status 0 (no value), 1 (the
+// storage failed: the result is then the reason, malloc'd, when there was
+// memory for it) or 2 (no memory for the value).
+EM_JS(char*, storageGet, (const char* key, int* status, int* length), {
     var text;
     try {
         text = window.localStorage.getItem(UTF8ToString(key));
@@ -22,22 +24,44 @@ EM_JS(char*, storageGet, (const char* key, int* status), {
         HEAP32[status >> 2] = 1;
         text = String(e && e.name ? e.name + ": " + e.message : e).slice(0, 200);
     }
-    var size = lengthBytesUTF8(text) + 1;
-    var out = _malloc(size);
-    stringToUTF8(text, out, size);
+    var size = lengthBytesUTF8(text);
+    var out = _malloc(size + 1);
+    if (!out) {
+        if (HEAP32[status >> 2] === 0) HEAP32[status >> 2] = 2;
+        return 0;
+    }
+    stringToUTF8(text, out, size + 1);
+    HEAP32[length >> 2] = size;
     return out;
 });
-// Null when it landed, else the reason (malloc'd).
-EM_JS(char*, storageSet, (const char* key, const char* text, int length), {
+// Stores `length` bytes of `text`, NULs included. 0 when it landed, else 1
+// with the reason in *why (malloc'd; null when there was no memory for it).
+EM_JS(int, storageSet, (const char* key, const char* text, int length, char** why), {
+    HEAP32[why >> 2] = 0;
     try {
-        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text, length));
+        // UTF8ToString stops at a NUL: decode the parts between them. (No
+        // backslash escapes here: this build's EM_JS cannot carry them.)
+        var value = "";
+        var at = text;
+        var end = text + length;
+        for (;;) {
+            var nul = HEAPU8.indexOf(0, at);
+            if (nul < 0 || nul >= end) break;
+            value += UTF8ToString(at, nul - at) + String.fromCharCode(0);
+            at = nul + 1;
+        }
+        value += UTF8ToString(at, end - at);
+        window.localStorage.setItem(UTF8ToString(key), value);
         return 0;
     } catch (e) {
-        var why = String(e && e.name ? e.name + ": " + e.message : e).slice(0, 200);
-        var size = lengthBytesUTF8(why) + 1;
+        var reason = String(e && e.name ? e.name + ": " + e.message : e).slice(0, 200);
+        var size = lengthBytesUTF8(reason) + 1;
         var out = _malloc(size);
-        stringToUTF8(why, out, size);
-        return out;
+        if (out) {
+            stringToUTF8(reason, out, size);
+            HEAP32[why >> 2] = out;
+        }
+        return 1;
     }
 });
 // clang-format on
@@ -51,19 +75,25 @@ struct Free {
 std::optional<std::string> LocalStorage::read(std::string_view key, std::string* problem)
 {
     int status = 0;
-    const std::unique_ptr<char, Free> got(storageGet(std::string(key).c_str(), &status));
+    int length = 0;
+    const std::unique_ptr<char, Free> got(storageGet(std::string(key).c_str(), &status, &length));
     if (status != 0) {
-        if (problem) *problem = got ? got.get() : "the storage cannot be read";
+        if (problem) {
+            *problem = got ? std::string(got.get()) : status == 2 ? "no memory to read the value into"
+                                                                   : "the storage cannot be read";
+        }
         return std::nullopt;
     }
     if (!got) return std::nullopt;
-    return std::string(got.get());
+    return std::string(got.get(), static_cast<std::size_t>(length));
 }
 
 bool LocalStorage::write(std::string_view key, std::string_view text, std::string* problem)
 {
-    const std::unique_ptr<char, Free> why(storageSet(std::string(key).c_str(), text.data(), static_cast<int>(text.size())));
-    if (!why) return true;
-    if (problem) *problem = why.get();
+    char* reason = nullptr;
+    const int failed = storageSet(std::string(key).c_str(), text.data(), static_cast<int>(text.size()), &reason);
+    const std::unique_ptr<char, Free> why(reason);
+    if (failed == 0) return true;
+    if (problem) *problem = why ? std::string(why.get()) : "the storage refused it (no memory for the reason)";
     return false;
 }

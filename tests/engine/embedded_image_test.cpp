@@ -80,6 +80,140 @@ TEST(EmbeddedImage, TranslucentPixelsComeOutStraightFromEveryFormat)
     }
 }
 
+// Rows 0-1 of these 16 x 4 pictures are `soft`, rows 2-3 `solid`; a TIFF's
+// premultiplied or 16-bit samples may lose one rounding step.
+void expectRows(const char* file, Argb soft, Argb solid)
+{
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(decodeEmbeddedImage(fixture(file), {}, image, &error)) << file << ": " << error;
+    ASSERT_EQ(image.width, 16) << file;
+    ASSERT_EQ(image.height, 4) << file;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 16; x += 5) {
+            const Argb got = split(image.pixels[static_cast<std::size_t>(y * 16 + x)]);
+            const Argb& want = y < 2 ? soft : solid;
+            EXPECT_EQ(got.a, want.a) << file << " at " << x << "," << y;
+            EXPECT_NEAR(got.r, want.r, 1) << file << " at " << x << "," << y;
+            EXPECT_NEAR(got.g, want.g, 1) << file << " at " << x << "," << y;
+            EXPECT_NEAR(got.b, want.b, 1) << file << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(EmbeddedImage, EveryTiffCodecAndLayoutThatIsReadGivesTheSamePixels)
+{
+    // One picture rewritten by libtiff: LZW (also with its predictor),
+    // deflate under both its tags, PackBits, tiles of 16 x 16 (uncompressed
+    // and deflated), samples in planes, and 16 bits a sample.
+    for (const char* file : {"codec-tiff-lzw.b64", "codec-tiff-lzw-predictor.b64", "codec-tiff-deflate.b64",
+                             "codec-tiff-deflate-old-tag.b64", "codec-tiff-packbits.b64", "codec-tiff-tiled.b64",
+                             "codec-tiff-tiled-deflate.b64", "codec-tiff-planes.b64", "rgba16-tiff.b64"})
+        expectRows(file, {128, 200, 100, 50}, {255, 10, 20, 250});
+}
+
+TEST(EmbeddedImage, GreyTiffsComeOutStraightWithTheirAlpha)
+{
+    // Grey 200 at alpha 128 over opaque grey 60, however it is stored.
+    for (const char* file : {"grey8-straight-tiff.b64", "grey8-associated-tiff.b64", "grey16-straight-tiff.b64",
+                             "grey16-associated-tiff.b64", "grey8-white-straight-tiff.b64", "grey16-tiled-tiff.b64",
+                             "grey8-tiled-planes-tiff.b64", "grey16-bigendian-tiff.b64"})
+        expectRows(file, {128, 200, 200, 200}, {255, 60, 60, 60});
+    expectRows("grey16-opaque-tiff.b64", {255, 200, 200, 200}, {255, 60, 60, 60});
+    expectRows("palette-tiff.b64", {255, 200, 100, 50}, {255, 10, 20, 250});
+}
+
+TEST(EmbeddedImage, TilesCutByTheEdgeAreRead)
+{
+    // 40 x 24 in tiles of 16 x 16, uncompressed: white every third column.
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(decodeEmbeddedImage(fixture("tiled-tiff-40x24.b64"), {}, image, &error)) << error;
+    ASSERT_EQ(image.width, 40);
+    ASSERT_EQ(image.height, 24);
+    int wrong = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x)
+            wrong += image.pixels[static_cast<std::size_t>(y * 40 + x)] != (x % 3 == 0 ? 0xffffffffu : 0xff0080ffu);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(EmbeddedImage, OtherTiffCodecsAndColourKindsAreRefusedNamingThem)
+{
+    // Refused from the tags alone, before any decoder sees the data, with
+    // the same words on every build (the browser's libtiff has none of
+    // these codecs).
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"refused-tiff-jpeg.b64", "compressed with JPEG (7), which is not read"},
+        {"refused-tiff-lzma.b64", "compressed with LZMA (34925)"},
+        {"refused-tiff-zstd.b64", "compressed with ZSTD (50000)"},
+        {"refused-tiff-webp.b64", "compressed with WebP (50001)"},
+        {"refused-tiff-thunderscan.b64", "compressed with ThunderScan (32809)"},
+        {"refused-tiff-unknown-codec.b64", "compressed with an unknown method (12345)"},
+        {"refused-tiff-cmyk.b64", "colour is separated (CMYK) (photometric 5), which is not read"},
+        {"refused-tiff-lab.b64", "colour is L*a*b* (photometric 8)"},
+        {"refused-tiff-grey4.b64", "samples of 4 bits, which are not read"},
+    };
+    for (const auto& c : cases) {
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(decodeEmbeddedImage(fixture(c.file), {}, image, &error)) << c.file;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.file << ": \"" << error << "\"";
+        EXPECT_EQ(error.find("cannot be decoded"), std::string::npos) << c.file << ": \"" << error << "\"";
+        EXPECT_TRUE(image.pixels.empty()) << c.file;
+    }
+}
+
+TEST(EmbeddedImage, EveryMemberOfAGzipFileIsRead)
+{
+    // Two members, as "cat a.gz b.gz" writes them: the PNG is split between them.
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(decodeEmbeddedImage(fixture("two-member-gzip.b64"), {}, image, &error)) << error;
+    ASSERT_EQ(image.pixels.size(), 64u);
+    EXPECT_EQ(image.pixels[63], 0xff00ff00u);
+    // The cap on the inflated size counts every member.
+    EXPECT_FALSE(decodeEmbeddedImage(fixture("bomb-second-member.b64"), {}, image, &error));
+    EXPECT_NE(error.find("gzip data inflates to more than 8 MiB"), std::string::npos) << error;
+}
+
+TEST(EmbeddedImage, TransparentPixelsTakeTheColourOfTheirOpaqueNeighbours)
+{
+    constexpr std::uint32_t O = 0x00000000, W = 0xffffffff, R = 0xffff0000, H = 0x800000ff;  // H: blue at alpha 128
+    const struct {
+        const char* what;
+        int w, h;
+        std::vector<std::uint32_t> in, out;
+    } cases[] = {
+        {"a white dot's ring turns white, the corners beyond stay", 5, 3,
+         {O, O, O, O, O,
+          O, O, W, O, O,
+          O, O, O, O, O},
+         {O, 0x00ffffff, 0x00ffffff, 0x00ffffff, O,
+          O, 0x00ffffff, W, 0x00ffffff, O,
+          O, 0x00ffffff, 0x00ffffff, 0x00ffffff, O}},
+        {"between two colours: their mean, weighed by alpha", 3, 1,
+         {R, O, H},
+         {R, 0x00aa0055, H}},
+        {"a transparent pixel keeps its alpha, and nothing opaque changes", 2, 2,
+         {W, R, 0x00123456, H},
+         {W, R, 0x00cc6699, H}},
+        {"all transparent: untouched", 2, 1, {0x00123456, O}, {0x00123456, O}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> pixels = c.in;
+        bleedIntoTransparent(pixels.data(), c.w, c.h, static_cast<std::size_t>(c.w));
+        EXPECT_EQ(pixels, c.out) << c.what;
+    }
+    // Rows farther apart than the width (a surface's pitch): the padding is not read or written.
+    std::vector<std::uint32_t> padded = {O, W, 0x12345678, O, O, 0x9abcdef0};
+    bleedIntoTransparent(padded.data(), 2, 2, 3);
+    EXPECT_EQ(padded, (std::vector<std::uint32_t>{0x00ffffff, W, 0x12345678, 0x00ffffff, 0x00ffffff, 0x9abcdef0}));
+}
+
 TEST(EmbeddedImage, BadDataIsRefusedWithItsReason)
 {
     const struct {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/EmbeddedImage.h"
 #include "engine/assets/ImageFile.h"
 #include "engine/core/Log.h"
 #include "tests/support/Headless.h"
@@ -262,6 +263,36 @@ TEST(ImageFile, OtherFormatsGoThroughSdlImageAndEmptyFilesAreRefused)
     EXPECT_FALSE(problem.empty());
     EXPECT_EQ(loadImageFile(dir / "absent.png", &problem), nullptr);
     EXPECT_EQ(problem, "cannot be read");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ImageFile, ATiffFileGoesThroughTheEnginesOwnReaderWithItsCodecs)
+{
+    // The same reader as embedded images: the same codecs on every build,
+    // the same refusal naming the one that is not read.
+    const std::filesystem::path dir = tempFolder();
+    const auto fromFixture = [&](const char* fixture, const char* name) {
+        std::ifstream in(std::string(QUIZZARO_TEST_DIR "/engine/data/particles/") + fixture, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        const Bytes bytes = decodeBase64(text, &error);
+        EXPECT_FALSE(bytes.empty()) << fixture << ": " << error;
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    fromFixture("codec-tiff-lzw.b64", "spark.tif");
+    fromFixture("refused-tiff-jpeg.b64", "photo.tiff");
+
+    std::string problem;
+    SDL_Surface* s = loadImageFile(dir / "spark.tif", &problem);
+    ASSERT_NE(s, nullptr) << problem;
+    EXPECT_EQ(s->w, 16);
+    EXPECT_EQ(s->h, 4);
+    const Bytes rgba = rgbaOf(s);
+    EXPECT_EQ(Bytes(rgba.end() - 4, rgba.end()), (Bytes{10, 20, 250, 255}));
+    SDL_FreeSurface(s);
+    EXPECT_EQ(loadImageFile(dir / "photo.tiff", &problem), nullptr);
+    EXPECT_NE(problem.find("compressed with JPEG (7)"), std::string::npos) << problem;
     std::filesystem::remove_all(dir);
 }
 

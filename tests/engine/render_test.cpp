@@ -797,6 +797,53 @@ TEST_F(Render, AnExportedEffectDrawsFromItsEmbeddedImageAndPrintsNothing)
     EXPECT_EQ(at({600 - 19, 300 + 19}), (Rgb{100, 100, 100}));
 }
 
+TEST_F(Render, ImagesKeepTheirEdgeColourWhereTheyAreTransparent)
+{
+    // A white square in a transparent frame whose colour is black. Filtered
+    // (the window, the browser) the black would blend into the edge as a
+    // dark fringe; the texture must hold white in the frame's inner ring
+    // instead, and leave the texels beyond. The software target samples
+    // without filtering, so the texture is copied out as it is, alpha
+    // ignored: as an embedded TIFF, and as a named file (particle, sprite).
+    namespace fs = std::filesystem;
+    fs::copy_file(QUIZZARO_TEST_DIR "/engine/data/particles/framed-white.png", dir_ + "/framed-white.png");
+    const std::string tiff = fixtureText("framed-white-tiff.b64");
+    writeText(dir_ + "/embedded.plist", imageParticle(nullptr, &tiff));
+    writeText(dir_ + "/named.plist", imageParticle("framed-white.png", nullptr));
+    for (const char* file : {"embedded.plist", "named.plist"}) {
+        ParticleSystem* p = ParticleSystem::create(file);
+        ASSERT_NE(p->emitter(), nullptr) << file;
+        p->setPosition(300, 300);
+        scene->addChild(p);
+    }
+    advance(1.0 / 60);
+    frame();
+    const struct {
+        const char* what;
+        SDL_Texture* texture;
+    } cases[] = {
+        {"embedded TIFF", ctx_->particleImageTexture("embedded.plist")},
+        {"named file", ctx_->particleImageTexture("named.plist")},
+        {"sprite's file", ctx_->imageTexture("framed-white.png")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.texture, nullptr) << c.what;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 255, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+        const SDL_Rect to{0, 0, 8, 8}, from{0, 0, 8, 8};
+        SDL_RenderCopy(renderer_, c.texture, &from, &to);
+        SDL_RenderFlush(renderer_);
+        SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
+                const bool ring = !inside && x >= 1 && x < 7 && y >= 1 && y < 7;
+                EXPECT_EQ(pixel(x, y), inside || ring ? kWhite : kBlack) << c.what << " at " << x << "," << y;
+            }
+    }
+}
+
 // The blend modes, pixel by pixel: a 32-texel soft white dot (white in its
 // transparent texels too) drawn texel for pixel over a grey ramp, tinted
 // (1, 0.5, 0.25) at alpha 0.75, against the result worked out here from the

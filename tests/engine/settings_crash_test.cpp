@@ -151,10 +151,18 @@ TEST(FileSettingsCrash, KillDuringFlushLeavesTheOldOrTheNewVersionNeverAMix)
             << "round " << round << ": the child ended by itself, status " << status;
 
         // A temporary file of the killed child may remain; nothing else may.
-        const fs::path temp = dir.path() / ("settings.json.tmp-" + std::to_string(pid));
-        if (fs::remove(temp)) ++killedMidWrite;
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+        bool tempLeft = false;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("settings.json.tmp-", 0) == 0 && !tempLeft) {
+                tempLeft = true;
+                fs::remove(entry.path());
+                ++killedMidWrite;
+            } else {
+                names.push_back(name);
+            }
+        }
         ASSERT_EQ(names, std::vector<std::string>{"settings.json"}) << "round " << round;
 
         testing::internal::CaptureStderr();

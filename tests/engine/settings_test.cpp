@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -382,15 +383,15 @@ enum ChildResult : int {
 
 TEST(FileSettings, FailedWriteReportsAndKeepsTheOldFileAndTheValues)
 {
-    // Each way of failing runs in a child process, since one of them limits the
-    // size of files the process may write. The child checks the state between
-    // the failed flush and a retry once the obstacle is gone.
-    enum class Obstacle { temporaryPathTaken, fileSizeLimit };
+    // Each way of failing runs in a child process, since each limits what the
+    // process may do. The child checks the state between the failed flush and
+    // a retry once the obstacle is gone.
+    enum class Obstacle { noFileCanBeOpened, fileSizeLimit };
     struct Case {
         const char* name;
         Obstacle obstacle;
     };
-    for (const Case& c : {Case{"the temporary path is a directory", Obstacle::temporaryPathTaken},
+    for (const Case& c : {Case{"no file can be opened (no descriptor left)", Obstacle::noFileCanBeOpened},
                           Case{"the disk fills up mid-write", Obstacle::fileSizeLimit}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -417,26 +418,25 @@ TEST(FileSettings, FailedWriteReportsAndKeepsTheOldFileAndTheValues)
         if (pid == 0) {
             ::dup2(errPipe[1], STDERR_FILENO);
             ::close(errPipe[0]);
-            const fs::path temp = dir / ("settings.json.tmp-" + std::to_string(::getpid()));
+            const int resource = c.obstacle == Obstacle::noFileCanBeOpened ? RLIMIT_NOFILE : RLIMIT_FSIZE;
             rlimit original {};
-            ::getrlimit(RLIMIT_FSIZE, &original);
-            if (c.obstacle == Obstacle::temporaryPathTaken) {
-                fs::create_directory(temp);
+            ::getrlimit(resource, &original);
+            rlimit small = original;
+            if (c.obstacle == Obstacle::noFileCanBeOpened) {
+                // Every descriptor below the lowest free one is in use.
+                const int lowestFree = ::dup(0);
+                ::close(lowestFree);
+                small.rlim_cur = static_cast<rlim_t>(lowestFree);
             } else {
                 ::signal(SIGXFSZ, SIG_IGN);
-                rlimit small = original;
                 small.rlim_cur = 4096;
-                ::setrlimit(RLIMIT_FSIZE, &small);
             }
+            ::setrlimit(resource, &small);
             store.flush();
+            ::setrlimit(resource, &original);
             if (store.entries() != wanted) ::_exit(kValuesLost);
             if (readBytes(file) != oldBytes) ::_exit(kOldFileChanged);
-            if (c.obstacle == Obstacle::temporaryPathTaken) {
-                fs::remove(temp);
-            } else {
-                if (fs::exists(temp)) ::_exit(kTemporaryLeft);
-                ::setrlimit(RLIMIT_FSIZE, &original);
-            }
+            if (listDir(dir.path()) != std::vector<std::string>{"settings.json"}) ::_exit(kTemporaryLeft);
             store.flush();
             ::_exit(FileSettings(file).entries() == wanted ? kChildOk : kRetryFailed);
         }
@@ -457,6 +457,79 @@ TEST(FileSettings, FailedWriteReportsAndKeepsTheOldFileAndTheValues)
         EXPECT_EQ(countLines(message), 1u) << message;
         EXPECT_NE(message.find(file.string()), std::string::npos) << message;
         EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"settings.json"});
+    }
+}
+
+TEST(FileSettings, AnotherSaveInProgressBesideTheFileIsLeftAlone)
+{
+    // Another process saving the same file (under node every process has id
+    // 42, so ids alone collide) has its temporary file open: a save of ours
+    // must neither truncate nor rename it.
+    TempDir dir;
+    const fs::path file = dir / "settings.json";
+    const fs::path theirs = dir / ("settings.json.tmp-" + std::to_string(::getpid()));
+    writeBytes(theirs, "another process's save, half written");
+    FileSettings store(file);
+    for (int i = 0; i < 20; ++i) {
+        store.setInt("DayChange", i);
+        store.flush();
+    }
+    EXPECT_EQ(readBytes(theirs), "another process's save, half written");
+    EXPECT_EQ(FileSettings(file).getInt("DayChange"), 19);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"settings.json", theirs.filename().string()}));
+}
+
+TEST(FileSettings, AFifoAtThePathIsMovedAsideUnopened)
+{
+    TempDir dir;
+    const fs::path file = dir / "settings.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    FileSettings store(file);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("is not a regular file"), std::string::npos) << message;
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_TRUE(fs::is_fifo(dir / "settings.json.corrupt-1"));
+    store.setInt("DayChange", 5);
+    store.flush();
+    EXPECT_EQ(FileSettings(file).getInt("DayChange"), 5);
+}
+
+TEST(FileSettings, ANameTooLongToSaveBesideIsRefusedAndNothingIsWritten)
+{
+    struct Case {
+        std::size_t fileName;  // bytes of the file's own name
+        std::size_t folderName;  // bytes of the folder's name, 0: none
+        bool usable;
+    };
+    for (const Case& c : {Case{238, 0, true}, Case{239, 0, false}, Case{255, 0, false}, Case{20, 255, true},
+                          Case{20, 256, false}}) {
+        SCOPED_TRACE("file name " + std::to_string(c.fileName) + ", folder name " + std::to_string(c.folderName));
+        TempDir dir;
+        fs::path folder = dir.path();
+        if (c.folderName > 0) folder /= std::string(c.folderName, 'd');
+        const fs::path file = folder / (std::string(c.fileName - 5, 's') + ".json");
+
+        testing::internal::CaptureStderr();
+        {
+            FileSettings store(file);
+            store.setInt("DayChange", 7);
+            store.flush();
+            store.flush();
+            EXPECT_EQ(store.getInt("DayChange"), 7);
+        }
+        const std::string message = testing::internal::GetCapturedStderr();
+        if (c.usable) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(FileSettings(file).getInt("DayChange"), 7);
+            continue;
+        }
+        // Said once, naming the path, however often the store is flushed.
+        EXPECT_EQ(countLines(message), 1u) << message;
+        EXPECT_NE(message.find("cannot use " + file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find("bytes long"), std::string::npos) << message;
+        EXPECT_NE(message.find("in memory only"), std::string::npos) << message;
+        EXPECT_TRUE(listDir(dir.path()).empty());
     }
 }
 
@@ -531,6 +604,9 @@ TEST(SettingsFormat, ParsesOnlyFlatObjectsOfBooleansAndInts)
         {"7", std::nullopt},
         {"\"text\"", std::nullopt},
         {"", std::nullopt},
+        {std::string("{\"a\":1}\0{\"b\":2}", 15), std::nullopt},
+        {std::string("{\"a\":1}\0", 8), std::nullopt},
+        {std::string("\0{\"a\":1}", 8), std::nullopt},
     };
     for (const Case& c : cases) {
         std::string error;

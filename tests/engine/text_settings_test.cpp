@@ -42,7 +42,9 @@ TEST(TextSettings, ValuesWrittenAndFlushedAreThereAfterAReload)
 TEST(TextSettings, ADamagedValueIsKeptAsideUnchangedAndTheDefaultsAreUsed)
 {
     const std::string damaged[] = {"", "{", "[]", "{\"DayChange\": \"23\"}", "{\"DayChange\": 1.5}",
-                                   "{\"DayChange\": 99999999999}", std::string("{\"a\": tru\xff}"), "null"};
+                                   "{\"DayChange\": 99999999999}", std::string("{\"a\": tru\xff}"), "null",
+                                   // Read as far as the NUL, the rest would be lost at the next save.
+                                   std::string("{\"DayChange\": 3}\0{\"isVideoClosed\": true}", 40)};
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
         auto storage = std::make_shared<MemoryTextStorage>();

@@ -5,6 +5,7 @@
 // straight to the inflater and the image decoders, which base64 would
 // otherwise keep out of the mutator's reach.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -73,8 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A texture name stays inside the asset folder.
     const std::string& name = config->textureFile;
     check(name.empty() || engine::assetNameProblem(name).empty());
-    check(name.find("..") == std::string::npos && name.find('\\') == std::string::npos &&
-          (name.empty() || name.front() != '/'));
+    check(name.find('\\') == std::string::npos && (name.empty() || (name.front() != '/' && name.front() != ' ')));
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        check(name.compare(start, end - start, "..") != 0);  // never a folder up
+        start = end + 1;
+    }
     if (config->textureImageData) {
         engine::DecodedImage image;
         std::string why;

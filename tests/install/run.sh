@@ -100,13 +100,46 @@ relative_runpath() {
   readelf -d "$1" | grep -E '\((RUNPATH|RPATH)\)' | tee /dev/stderr | grep -q 'runpath: \[\$ORIGIN/'
 }
 
+# TREE: every program and library in it has a RUNPATH (if any) of absolute
+# or $ORIGIN-relative folders only. An empty entry (a trailing ':') or a
+# relative one makes the loader look in the current directory, where anyone
+# can put a library of the same name.
+clean_runpaths() {
+  local tree="$1" f kind runpath entry e checked=0 bad=0
+  local -a entries
+  while IFS= read -r -d '' f; do
+    kind="$(file -b "$f")"
+    [[ "$kind" == ELF* && "$kind" != *relocatable* ]] || continue
+    checked=$((checked + 1))
+    runpath="$(readelf -d "$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]$/\2/p')"
+    [ -n "$runpath" ] || continue
+    entry=""
+    if [[ ":$runpath:" == *::* ]]; then
+      entry="an empty entry"
+    else
+      IFS=: read -ra entries <<<"$runpath"
+      for e in "${entries[@]}"; do
+        [[ "$e" == /* || "$e" == '$ORIGIN' || "$e" == '$ORIGIN/'* ]] || entry="the relative entry '$e'"
+      done
+    fi
+    if [ -n "$entry" ]; then echo "${f#"$tree"/}: RUNPATH [$runpath] has $entry"; bad=1; fi
+  done < <(find "$tree" -type f \( -name '*.so' -o -name '*.so.*' -o -perm -u+x \) ! -path '*/CMakeFiles/*' -print0)
+  echo "$checked programs and libraries checked"
+  [ "$checked" -ge 2 ] || { echo "expected at least the program and the game library"; return 1; }
+  return $bad
+}
+
 cmake --build "$build" --target quizzaro_app quizzaro_install_files >/dev/null || exit 1
+
+echo "== the build tree =="
+check "its programs and libraries load nothing from the current directory" clean_runpaths "$build"
 
 echo "== installed with cmake --install =="
 prefix="$work/prefix"
 check "install into a prefix" cmake --install "$build" --prefix "$prefix"
 bindir="$(sed -n 's/^CMAKE_INSTALL_BINDIR:PATH=//p' "$build/CMakeCache.txt")"
 check "its program has a RUNPATH relative to itself" relative_runpath "$prefix/$bindir/quizzaro"
+check "its RUNPATHs name no current directory" clean_runpaths "$prefix"
 check "it plays from launch to the end popup" plays "$prefix/$bindir/quizzaro" "$prefix"
 check "it reads only its own assets" reads_only_its_own_assets "$prefix/$bindir/quizzaro" "$prefix/share/quizzaro"
 
@@ -132,7 +165,7 @@ else
   check "named quizzaro_VERSION_ARCH.deb" named
   depends_on_its_libraries() {
     local depends; depends="$(dpkg-deb -f "$deb" Depends)"; echo "Depends: $depends"
-    for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libtinyxml2-9; do
+    for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libtiff6 zlib1g libtinyxml2-9; do
       [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || { echo "no dependency on $lib"; return 1; }
     done
     [[ ", $depends," != *", quizzaro "* && ", $depends," != *", quizzaro,"* ]] || { echo "it depends on itself"; return 1; }
@@ -153,6 +186,7 @@ else
   }
   unpacked="$work/deb"
   check "unpack with dpkg-deb -x" dpkg-deb -x "$deb" "$unpacked"
+check "the unpacked RUNPATHs name no current directory" clean_runpaths "$unpacked"
   check "the unpacked program plays" plays "$unpacked/usr/games/quizzaro" "$unpacked"
   check "the unpacked program reads only its own assets" reads_only_its_own_assets "$unpacked/usr/games/quizzaro" "$unpacked/usr/share/quizzaro"
   check "in a window it keeps its settings in ~/.local/share/quizzaro" window_keeps_settings_in_home "$unpacked/usr/games/quizzaro"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "tests/support/Headless.h"
 
@@ -129,6 +131,49 @@ TEST(MainMenu, SoundToggleDebouncesAndItsStateSurvivesAReturnToTheMenu)
     // Effects still start, silently.
     EXPECT_FALSE(run.timesOf("sound", "file", "StartSOund.MP3").empty());
 }
+
+// A press on the sound button while it slides in (0.9 s to 1.2 s) toggles the
+// sound and pulses the button, but the entrance goes on: the button comes to
+// rest where it would have and wobbles as if nobody had touched it.
+struct SlidingTap {
+    double t;
+    double x;  // on the button at that moment
+};
+class MainMenuSoundButtonSlidingIn : public testing::TestWithParam<SlidingTap> {};
+
+TEST_P(MainMenuSoundButtonSlidingIn, StillArrivesAndWobbles)
+{
+    const auto [t, x] = GetParam();
+    char lines[160];
+    std::snprintf(lines, sizeof lines, "%.3f dump\n%.3f tap %.0f 580\n1.3 dump\n2.5 dump\n", t, t, x);
+    const HeadlessRun run = runHeadless(lines, {"--until", "3"});
+    const HeadlessRun untouched = runHeadless("2.5 dump\n", {"--until", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    ASSERT_EQ(run.timesOf("sound", "file", "TapSound.mp3").size(), 1u) << "the tap hit the button";
+    ASSERT_EQ(run.of("volume").size(), 2u) << "and switched the sound off";
+    const json caught = withImage(run.dump(0), "MS_SoundOn.png").at(0);
+    EXPECT_GT(std::abs(caught["x"].get<double>() - 1076), 5) << "caught on its way in";
+
+    const auto settled = withImage(run.dump(1), "MS_SoundOff.png");
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_NEAR(settled[0]["x"].get<double>(), 1076, 0.01);
+    EXPECT_NEAR(settled[0]["y"].get<double>(), 580, 0.01);
+    EXPECT_GT(settled[0]["scale"][0].get<double>(), 1.0) << "the press pulses";
+
+    const json later = withImage(run.dump(2), "MS_SoundOff.png").at(0);
+    const json expected = withImage(untouched.dump(0), "MS_SoundOn.png").at(0);
+    EXPECT_EQ(later["x"], expected["x"]);
+    EXPECT_EQ(later["y"], expected["y"]);
+    EXPECT_EQ(later["rotation"], expected["rotation"]) << "the wobble goes on";
+    EXPECT_LT(later["rotation"].get<double>(), -1);
+    EXPECT_EQ(later["scale"], expected["scale"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entrance, MainMenuSoundButtonSlidingIn,
+                         testing::Values(SlidingTap{1.0, 1095}, SlidingTap{1.05, 1035}, SlidingTap{1.15, 1060}),
+                         [](const testing::TestParamInfo<SlidingTap>& tap) {
+                             return "at_" + std::to_string(static_cast<int>(tap.param.t * 1000 + 0.5)) + "ms";
+                         });
 
 TEST(MainMenu, BackKeyAsksToLeaveAndOnlyYesEndsTheApp)
 {

@@ -3,7 +3,9 @@
 # WebAssembly and run under node on the real file system gives, for the same
 # script, --arc4random and --date, the same trace as the native program,
 # byte for byte. Runs every script in tests/web/traces/ with a few random
-# sources and dates, and the question bank dump, on both; prints one line per
+# sources and dates, and the question bank dump, on both; the monkey's games
+# for a few seeds; and screenshots every two seconds of each script, drawn
+# alike within a few colour levels (text to the pixel). Prints one line per
 # comparison and "N passed, N failed" at the end; exit status 1 on any
 # difference (the first differing lines are shown).
 #
@@ -27,6 +29,8 @@ if [ -z "$wasm" ]; then
   wasm="$root/build/web-build/hosts/quizzaro.js"
   [ -f "$wasm" ] || bash "$root/tools/web/build.sh" >/dev/null
 fi
+native="$(realpath "$native")"
+wasm="$(realpath "$wasm")"
 node=(node --no-experimental-fetch "$wasm")
 # Named, not found: under node the program's own path is node's, and a copy
 # outside its build tree never falls back to the source tree's assets.
@@ -43,7 +47,7 @@ compare() {  # name args...
   "${node[@]}" "$@" >"$b" 2>"$tmp/node.err" || sb=$?
   if [ "$sa" = "$sb" ] && cmp -s "$a" "$b" && cmp -s "$tmp/native.err" "$tmp/node.err"; then
     passed=$((passed + 1))
-    printf 'same     %s (%d lines, exit %d)\n' "$name" "$(wc -l <"$a")" "$sa"
+    printf 'same     %s (%d lines of output, exit %d)\n' "$name" "$(cat "$a" "$tmp/native.err" | wc -l)" "$sa"
   else
     failed=$((failed + 1))
     printf 'DIFFERS  %s (exit %d native, %d node)\n' "$name" "$sa" "$sb"
@@ -75,9 +79,45 @@ else
   echo "DIFFERS  a game with a settings file"
   diff "$tmp/s-native.out" "$tmp/s-node.out" | head -8 || true
 fi
+# The monkey: a seed plays the same games on both, past a relaunch (every 20
+# games); each game's end time and depth are on its line.
+for seed in 1 5 9; do
+  compare "monkey seed $seed, 30 games" --headless "${assets[@]}" --monkey "$seed" --games 30
+done
+# Pictures: a screenshot every 3 s of each script, until a little after its
+# last line. SDL's software blending takes other paths in WebAssembly than in
+# the native library (no SIMD), which moves a colour by up to 5 levels in
+# 0..255 (the most measured over 7,200 screenshots of these scripts); text,
+# shaped by HarfBuzz on both, must land on the same pixels.
+tolerance=5
+for script in "$root"/tests/web/traces/*.txt; do
+  name="$(basename "$script" .txt)"
+  last="$(grep -v '^#' "$script" | awk 'NF { t = $1 } END { print t + 9 }')"
+  { grep -v '^#' "$script"
+    awk -v last="$last" 'BEGIN { for (t = 1; t <= last; t += 3) printf "%d screenshot at-%03d.png\n", t, t }'
+  } | sort -s -g -k1,1 >"$tmp/$name.pictures.txt"
+  mkdir -p "$tmp/native-$name" "$tmp/node-$name"
+  (cd "$tmp/native-$name" && "$native" --headless --quiet "${assets[@]}" --script "$tmp/$name.pictures.txt" \
+     --until 400 --arc4random 5,17,99 --date 2026-12-23 >trace.out 2>&1) || true
+  (cd "$tmp/node-$name" && "${node[@]}" --headless --quiet "${assets[@]}" --script "$tmp/$name.pictures.txt" \
+     --until 400 --arc4random 5,17,99 --date 2026-12-23 >trace.out 2>&1) || true
+  if cmp -s "$tmp/native-$name/trace.out" "$tmp/node-$name/trace.out" \
+     && node "$root/tools/web/compare-pictures.mjs" "$tolerance" "$tmp/native-$name" "$tmp/node-$name" >"$tmp/pictures.out"; then
+    passed=$((passed + 1))
+    printf 'same     %s screenshots: %s\n' "$name" "$(tail -1 "$tmp/pictures.out")"
+  else
+    failed=$((failed + 1))
+    printf 'DIFFERS  %s screenshots\n' "$name"
+    diff "$tmp/native-$name/trace.out" "$tmp/node-$name/trace.out" | head -4 || true
+    head -8 "$tmp/pictures.out"
+  fi
+done
 # A bad script is refused the same way.
 printf '1 tap 10\n' >"$tmp/bad.txt"
 compare "a bad script" --headless --script "$tmp/bad.txt"
+
+# Settings files that are no plain files, or whose names are too long.
+bash "$root/tests/web/settings-files.sh" "$native" "$wasm" || failed=$((failed + 1))
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the C libraries the game links (SDL2, SDL2_image, SDL2_ttf with
-# freetype, SDL2_mixer, zlib, libpng, tinyxml2, and libtiff when the engine
-# reads TIFF itself) as static WebAssembly libraries from Debian's own
+# freetype and HarfBuzz, SDL2_mixer, zlib, libpng, tinyxml2, and libtiff when
+# the engine reads TIFF itself) as static WebAssembly libraries from Debian's own
 # source packages, into a prefix keyed by their versions and by this script:
 #
 #   build/web-deps/<key>/prefix/{include,lib}
@@ -27,7 +27,7 @@ export NODE_PATH=/usr/share/nodejs
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 
 # Debian source package names, and the folder name of their unpacked tree.
-packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype zlib libpng1.6 tinyxml2)
+packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype harfbuzz zlib libpng1.6 tinyxml2)
 [ "$tiff" = 1 ] && packages+=(tiff)
 
 log() { echo "web-libs: $*" >&2; }
@@ -99,7 +99,10 @@ tree_of() {
 common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
         -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch"
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
-        -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS="-Oz" -DCMAKE_CXX_FLAGS="-Oz")
+        -DBUILD_SHARED_LIBS=OFF
+        # For size. The Release flags come after CMAKE_C_FLAGS on the command
+        # line, so an -Oz there would lose to their -O3.
+        -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG")
 
 cmake_lib() {  # name source-dir options...
   local name="$1" dir="$2"; shift 2
@@ -134,8 +137,16 @@ build_zlib() {
 build_after_zlib() {
   cmake_lib libpng "$(tree_of libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF -DZLIB_ROOT="$prefix" -DSKIP_INSTALL_PROGRAMS=ON
+  # freetype without HarfBuzz (as Debian's own is), then HarfBuzz over it:
+  # SDL2_ttf shapes text with it, as the native library does, so that text
+  # has the same kerning and width in the browser. Threads, the fallback
+  # shaper and HarfBuzz's own font functions are left out (SDL2_ttf gives it
+  # freetype's).
   cmake_lib freetype "$(tree_of freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix"
+  cmake_lib harfbuzz "$(tree_of harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
+    -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_HAVE_GRAPHITE2=OFF \
+    -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="-DHB_NO_MT -DHB_NO_FALLBACK_SHAPE -DHB_NO_OT_FONT"
   if [ "$tiff" = 1 ]; then
     cmake_lib tiff "$(tree_of tiff)" -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
       -Djpeg=OFF -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF \
@@ -162,7 +173,7 @@ cmake_lib sdl2_image "$(tree_of libsdl2-image)" "${sdl_cmake[@]}" -DSDL2IMAGE_BA
   -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
   -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_TIF=OFF &
 p1=$!
-cmake_lib sdl2_ttf "$(tree_of libsdl2-ttf)" "${sdl_cmake[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+cmake_lib sdl2_ttf "$(tree_of libsdl2-ttf)" "${sdl_cmake[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
   -DSDL2TTF_SAMPLES=OFF -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" \
   -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" &
 p2=$!

@@ -220,11 +220,14 @@ void SdlRenderer::flush(const Tex& tex)
     indices_.clear();
 }
 
-SdlRenderer::Tex SdlRenderer::makeTexture(SDL_Surface* surface, SDL_ScaleMode mode)
+SdlRenderer::Tex SdlRenderer::makeTexture(SDL_Surface* surface, SDL_ScaleMode mode, bool bleed)
 {
     Tex t;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (argb == nullptr) return t;
+    if (bleed)
+        bleedIntoTransparent(static_cast<std::uint32_t*>(argb->pixels), argb->w, argb->h,
+                             static_cast<std::size_t>(argb->pitch) / 4);
     t.w = argb->w;
     t.h = argb->h;
     if (software_) {
@@ -282,7 +285,9 @@ const SdlRenderer::Tex& SdlRenderer::texture(std::string_view file)
         if (auto path = Assets::instance().resolve(file)) {
             std::string problem;
             if (SDL_Surface* s = loadImageFile(*path, &problem)) {
-                t = makeTexture(s, SDL_ScaleModeLinear);
+                // Images are drawn filtered; whatever colour their files keep
+                // where they are transparent (often black) must not show.
+                t = makeTexture(s, SDL_ScaleModeLinear, true);
                 SDL_FreeSurface(s);
                 if (t.texture == nullptr) problem = SDL_GetError();
             }
@@ -322,6 +327,18 @@ const SdlRenderer::Tex& SdlRenderer::particleTexture(const ParticleSystem& syste
     return texture(it->second);
 }
 
+SDL_Texture* SdlRenderer::imageTexture(std::string_view image) const
+{
+    const auto it = textures_.find(image);
+    return it == textures_.end() ? nullptr : it->second.texture;
+}
+
+SDL_Texture* SdlRenderer::particleImageTexture(std::string_view particleFile) const
+{
+    const auto it = particleImages_.find(particleFile);
+    return it == particleImages_.end() ? nullptr : imageTexture(it->second);
+}
+
 SdlRenderer::Tex SdlRenderer::embeddedTexture(const std::string& particleFile, const ParticleConfig& config)
 {
     Tex t;
@@ -337,7 +354,7 @@ SdlRenderer::Tex SdlRenderer::embeddedTexture(const std::string& particleFile, c
             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
                                                                 image.width * 4, SDL_PIXELFORMAT_ARGB8888);
             if (s != nullptr) {
-                t = makeTexture(s, SDL_ScaleModeLinear);
+                t = makeTexture(s, SDL_ScaleModeLinear, true);
                 SDL_FreeSurface(s);
             }
             if (t.texture == nullptr) error = std::string("the image cannot be made a texture: ") + SDL_GetError();

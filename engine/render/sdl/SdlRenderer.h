@@ -68,6 +68,10 @@ public:
     // Where the rasterised lines of `label` sit in its node space (design
     // units, y up), as its last draw placed them; empty when it has none.
     [[nodiscard]] std::vector<Rect> textLineRects(const Label& label) const;
+    // The texture an image file, or a particle file's image, is drawn from
+    // once it has been drawn; null before, or when the placeholder shows.
+    [[nodiscard]] SDL_Texture* imageTexture(std::string_view image) const;
+    [[nodiscard]] SDL_Texture* particleImageTexture(std::string_view particleFile) const;
 
 private:
     // A texture and the size of the image in it (software renderers get a
@@ -98,7 +102,9 @@ private:
     const Tex& particleTexture(const ParticleSystem& system, const ParticleConfig& config);
     Tex embeddedTexture(const std::string& particleFile, const ParticleConfig& config);
     const Tex& placeholder();
-    Tex makeTexture(SDL_Surface* surface, SDL_ScaleMode mode);
+    // `bleed`: an image's fully transparent texels take their neighbours'
+    // colour first, so that filtering shows no dark fringe at its edges.
+    Tex makeTexture(SDL_Surface* surface, SDL_ScaleMode mode, bool bleed = false);
     TextEntry& text(const Label& label);
     void rasterise(const Label& label, TextEntry& entry);
     static void releaseLines(TextEntry& entry);
