@@ -179,14 +179,16 @@ var quizzaroPage = (function () {
   var keyName = function (e) { return e.code || e.key; };
   window.addEventListener("keydown", function (e) {
     var name = keyName(e);
-    if (!shown && !taken[name]) return;
-    e.stopImmediatePropagation();
-    if (taken[name] && e.repeat) {
+    if (taken[name]) {  // a repeat of a key the dialog took
+      e.stopImmediatePropagation();
       e.preventDefault();
       return;
     }
+    if (!shown) return;
+    e.stopImmediatePropagation();
+    // Held since before the dialog: the game saw it go down and sees it come up.
+    if (e.repeat) return;
     taken[name] = true;
-    if (!shown || e.repeat) return;
     if (e.key === "Escape") {
       e.preventDefault();
       answer(0);
@@ -204,7 +206,10 @@ var quizzaroPage = (function () {
     if (!taken[name]) return;
     delete taken[name];
     e.stopImmediatePropagation();
+    e.preventDefault();  // a Space's key-up would press the focused button again
   }, true);
+  // A key-up lost to another window leaves nothing taken.
+  window.addEventListener("blur", function () { taken = {}; });
   // Presses on the dialog are its own; the release of a press that began on
   // the game still reaches the game, or it would wait for it for ever.
   var pressOnDialog = false;
