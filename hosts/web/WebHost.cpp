@@ -48,10 +48,12 @@ constexpr double kTouchMouseSeconds = 1.0;
 constexpr const char* kSettingsKey = "quizzaro.settings";
 constexpr const char* kAssetFolder = "/assets";
 // The launch's work in one frame: images of at most this cost together (at
-// least one). An image costs its pixels (inflated, converted and uploaded)
-// and twice its file's bytes (inflating them): a full-screen picture of
-// little detail is about one frame's work.
+// least one), and no more once this much time has gone (their transparent
+// edges cost more than their size tells). An image costs its pixels
+// (inflated, converted and uploaded) and twice its file's bytes (inflating
+// them): a full-screen picture of little detail is about one frame's work.
 constexpr std::uintmax_t kLaunchSliceCost = 800'000;
+constexpr double kLaunchSliceSeconds = 0.02;
 // The launch's other parts, in the same steps as the images' costs.
 constexpr int kPartSteps = 256;
 constexpr std::uintmax_t kCostPerStep = 4096;
@@ -291,8 +293,9 @@ void WebHost::preloadImages()
     // image code's first use.
     std::uintmax_t cost = nextImage_ == 0 ? kLaunchSliceCost : 0;
     const std::size_t first = nextImage_;
+    const double until = seconds() + kLaunchSliceSeconds;
     while (nextImage_ < images_.size() &&
-           (nextImage_ == first || cost + images_[nextImage_].cost <= kLaunchSliceCost)) {
+           (nextImage_ == first || (cost + images_[nextImage_].cost <= kLaunchSliceCost && seconds() < until))) {
         const PackedImage& image = images_[nextImage_];
         if (image.cost > kLaunchSliceCost) {
             if (nextImage_ != first) break;  // frames of its own
@@ -330,6 +333,8 @@ bool WebHost::openCanvas()
         std::fprintf(stderr, "quizzaro: cannot open the canvas (%s)\n", SDL_GetError());
         return false;
     }
+    // The images are looked for where the game looks for them.
+    engine::Assets::instance().setSearchPaths({kAssetFolder});
     return true;
 }
 
@@ -349,8 +354,6 @@ bool WebHost::openRenderer()
     emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, nullptr);
     emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, touchCancelledNow);
     fitBackbuffer();
-    // The images are looked for where the game looks for them.
-    engine::Assets::instance().setSearchPaths({kAssetFolder});
     return true;
 }
 

@@ -301,7 +301,7 @@ const SdlRenderer::Tex& SdlRenderer::texture(std::string_view file)
 bool SdlRenderer::preloadImage(std::string_view file, SDL_Surface* decoded)
 {
     if (decoded == nullptr || textures_.find(file) != textures_.end()) return preloadImage(file);
-    Tex t = makeTexture(decoded, SDL_ScaleModeLinear);
+    Tex t = makeTexture(decoded, SDL_ScaleModeLinear, true);  // as texture() makes it
     if (t.texture == nullptr) return preloadImage(file);  // decoded again, and reported as a first draw would
     textures_.emplace(std::string(file), t);
     return true;
