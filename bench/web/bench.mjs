@@ -112,12 +112,12 @@ try {
     moves.push(got[1]);
     await ctx.close();
   }
-  row(`the longest main-thread task, navigation to the menu, CPU 4x slower (median of ${longest.length}; launch progress steps)`,
-    `${median(longest).toFixed(0)} ms (${Math.min(...longest).toFixed(0)} to ${Math.max(...longest).toFixed(0)}; ${median(moves)} steps)`,
-    'at most 200 ms');
   row('the same, warm (a reload; median of ' + runs + ')',
     `${(median(warm) / 1000).toFixed(2)} s (${(Math.min(...warm) / 1000).toFixed(2)} to ${(Math.max(...warm) / 1000).toFixed(2)})`,
     'at most 0.3 s');
+  row(`the longest main-thread task, navigation to the menu, CPU 4x slower (median of ${longest.length}; launch progress events)`,
+    `${median(longest).toFixed(0)} ms (${Math.min(...longest).toFixed(0)} to ${Math.max(...longest).toFixed(0)}; ${median(moves)} events)`,
+    'at most 200 ms');
 
   // The download: every file the first cold load fetched, as served.
   let raw = 0;
