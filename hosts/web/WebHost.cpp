@@ -27,6 +27,7 @@
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/settings/TextSettings.h"
+#include "hosts/SdlInput.h"
 #include "hosts/Session.h"
 #include "hosts/WindowView.h"
 #include "hosts/headless/TraceWriter.h"
@@ -131,6 +132,7 @@ private:
     static int imageSteps(const PackedImage& image) { return static_cast<int>(image.cost / kCostPerStep) + 1; }
     void handle(const SDL_Event& e);
     void play(const SDL_Event& e);
+    bool backKeyTaken(const SDL_Event& e);
     void touchCancelled(int id, const EmscriptenTouchEvent& e);
     void fitBackbuffer();
     void setBackground(bool hidden, bool portrait);
@@ -152,6 +154,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> context_;
+    SdlInput input_;
     std::unique_ptr<headless::TraceWriter> trace_;
     engine::MixerAudio* audio_ = nullptr;
     WebJava* java_ = nullptr;
@@ -347,6 +350,7 @@ bool WebHost::openRenderer()
         return false;
     }
     context_ = std::make_unique<engine::SdlRenderer>(renderer_);
+    input_.start();
     // SDL's renderer sets the loop to timers for its swap interval; the page
     // draws once a display frame.
     emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
@@ -461,16 +465,39 @@ void WebHost::handle(const SDL_Event& e)
         }
         return;
     }
+    // Pads plugged in or pulled out count whatever the app is doing.
+    if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        input_.handle(e);
+        return;
+    }
     // In the background (hidden, or upright behind the notice) nothing the
     // player does reaches the game.
     if (!background_) play(e);
 }
 
+// The back key reaches the game only while none of the app's dialogs is
+// open (the dialog has it, as on a phone), and its release only for a press
+// the game saw: a dialog opened by the first of several quick backs takes
+// the others.
+bool WebHost::backKeyTaken(const SDL_Event& e)
+{
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+    if (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) return false;
+    if (!java_->openDialogs().empty()) return true;
+    if (e.type == SDL_KEYDOWN) {
+        if (e.key.repeat == 0) backDown_ = true;
+        return false;
+    }
+    if (!backDown_) return true;
+    backDown_ = false;
+    return false;
+}
+
 void WebHost::play(const SDL_Event& e)
 {
+    if (backKeyTaken(e)) return;
+    if (input_.handle(e)) return;  // keys and pads
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
-    // While one of the app's dialogs is open it has the back key, as on a phone.
-    const bool dialogOpen = !java_->openDialogs().empty();
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_ || finger_ ||
@@ -513,22 +540,6 @@ void WebHost::play(const SDL_Event& e)
             finger_.reset();
             fingerPoint_ = viewPointNormalised(e.tfinger.x, e.tfinger.y);
             events.touchEnded(kFingerTouch, fingerPoint_);
-        }
-        break;
-    case SDL_KEYDOWN:
-        if (dialogOpen) break;
-        if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
-            backDown_ = true;
-            events.keyPressed(engine::KeyCode::Back);
-        }
-        break;
-    case SDL_KEYUP:
-        // Only the release of a press the game saw: a dialog opened by the
-        // first of several quick backs takes the others.
-        if (dialogOpen || !backDown_) break;
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-            backDown_ = false;
-            events.keyReleased(engine::KeyCode::Back);
         }
         break;
     default: break;
@@ -616,6 +627,7 @@ void WebHost::finish()
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    input_.closePads();
     SDL_Quit();
     pageEnded();
 }
