@@ -211,10 +211,12 @@ EM_BOOL touchCancelledNow(int, const EmscriptenTouchEvent* e, void*)
 bool WebHost::launch()
 {
     if (stage_ != Stage::canvas) {
-        // What the player does before the game runs is not the game's.
+        // What the player does before the game runs is not the game's; pads
+        // already plugged in are announced now and must be opened all the same.
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_WINDOWEVENT) fitBackbuffer();
+            if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) input_.handle(e);
         }
         (void)pageTakeBacks();
     }
