@@ -99,10 +99,15 @@ var quizzaroAccess = (function () {
     if (to !== active) to.focus({ preventScroll: true });
   }
 
+  // Where an event happened: in the mirror, or in an element `selector`
+  // finds (events may come to the window or the document itself).
+  function inRoot(target) { return target instanceof Node && root.contains(target); }
+  function within(target, selector) { return target instanceof Element && target.closest(selector) !== null; }
+
   document.addEventListener("focusin", function (e) {
     // The page's own dialog is a detour: the player comes back to the mirror.
-    if (e.target.closest && e.target.closest("#dialog")) return;
-    inMirror = root.contains(e.target);
+    if (within(e.target, "#dialog")) return;
+    inMirror = inRoot(e.target);
     if (inMirror && e.target.dataset && e.target.dataset.name) lastFocus = e.target.dataset.name;
     // The game's own highlight would show a second focus.
     if (inMirror && Module._quizzaro_access_hide_focus) Module._quizzaro_access_hide_focus();
@@ -112,20 +117,20 @@ var quizzaroAccess = (function () {
   // the back key and the option keys only.
   var gameKeys = /^(Escape|[1-4]|[a-dA-D])$/;
   function mirrorKeys(e) {
-    if (!root.contains(e.target) || gameKeys.test(e.key)) return;
+    if (!inRoot(e.target) || gameKeys.test(e.key)) return;
     e.stopImmediatePropagation();
   }
   window.addEventListener("keydown", function (e) {
     mirrorKeys(e);
     // Elsewhere Tab is the game's, not the browser's way out of the canvas.
-    if (e.key === "Tab" && !root.contains(e.target) && !e.target.closest("#dialog, #ended")) e.preventDefault();
+    if (e.key === "Tab" && !inRoot(e.target) && !within(e.target, "#dialog, #ended")) e.preventDefault();
   }, true);
   window.addEventListener("keyup", mirrorKeys, true);
   // A button presses on Enter's keypress, which the game's text input would
   // cancel: keypresses on the page's own buttons (the mirror's, a dialog's)
   // stay theirs.
   window.addEventListener("keypress", function (e) {
-    if (e.target.closest && e.target.closest("#access, #dialog")) e.stopImmediatePropagation();
+    if (within(e.target, "#access, #dialog")) e.stopImmediatePropagation();
   }, true);
 
   function say(text) {
