@@ -2,6 +2,7 @@
 // the bad option or script line, byte-for-byte determinism, and launch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -138,4 +139,30 @@ TEST(Driver, EndLineStopsTheRunAndUntilBoundsIt)
     EXPECT_LE(ended.events.back()["t"].get<double>(), 2.0);
     const HeadlessRun bounded = runHeadless("", {"--until", "3"});
     EXPECT_LT(bounded.events.back()["t"].get<double>(), 3.0 + 1e-9);
+}
+
+TEST(Driver, TheMonkeySaysEveryGameItPlaysHoweverItEnds)
+{
+    // Seed 5's games 15 and 17 end with "YES" in the exit dialog, the others
+    // back in the menu: each has its line, and the closing count takes them all.
+    const HeadlessRun run = runHeadless("", {"--loud", "--monkey", "5", "--games", "18"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    std::istringstream lines(run.stderrText);
+    std::string line;
+    int done = 0, appEnded = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("quizzaro: monkey game " + std::to_string(done + 1) + " done at t=", 0) != 0) continue;
+        ++done;
+        appEnded += line.find(", the app ended") != std::string::npos;
+    }
+    EXPECT_EQ(done, 18) << run.stderrText;
+    EXPECT_EQ(appEnded, 2) << run.stderrText;
+    // "1-5 in 9, 6-10 in 4, 11-16 in 1, all sixteen won in 4 games": 18 in all.
+    const std::size_t at = run.stderrText.find("deepest question reached: ");
+    ASSERT_NE(at, std::string::npos) << run.stderrText;
+    int a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(std::sscanf(run.stderrText.c_str() + at, "deepest question reached: 1-5 in %d, 6-10 in %d, 11-16 in %d, "
+                                                       "all sixteen won in %d games", &a, &b, &c, &d), 4)
+        << run.stderrText;
+    EXPECT_EQ(a + b + c + d, 18) << run.stderrText;
 }
