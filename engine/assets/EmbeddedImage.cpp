@@ -454,14 +454,18 @@ bool inflateIfCompressed(std::vector<unsigned char>& bytes, std::size_t maxBytes
     return true;
 }
 
+bool isTiff(std::span<const unsigned char> b)
+{
+    return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                             (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43)));
+}
+
 bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
                  std::string* error)
 {
     static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return decodePngPixels(bytes, limits, out, error);
-    if (bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && (bytes[2] == 42 || bytes[2] == 43) && bytes[3] == 0) ||
-                              (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && (bytes[3] == 42 || bytes[3] == 43))))
-        return decodeTiff(bytes, limits, out, error);
+    if (isTiff(bytes)) return decodeTiff(bytes, limits, out, error);
     return fail(error, "the image is neither a PNG nor a TIFF");
 }
 

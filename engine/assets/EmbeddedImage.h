@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ std::vector<unsigned char> decodeBase64(std::string_view text, std::string* erro
 // Gzip (every member of it, one after another) or zlib data inflated; any
 // other bytes as they are. Refuses data that would inflate beyond `maxBytes`.
 bool inflateIfCompressed(std::vector<unsigned char>& bytes, std::size_t maxBytes, std::string* error);
+
+// Whether `bytes` start as a TIFF file does (either byte order, classic or big).
+bool isTiff(std::span<const unsigned char> bytes);
 
 // A PNG or TIFF file's pixels; false with *error set when the bytes are
 // neither, are damaged, exceed the limits, or are a TIFF of a codec, colour

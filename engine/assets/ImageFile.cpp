@@ -98,12 +98,6 @@ bool isPng(std::span<const unsigned char> bytes)
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-bool isTiff(std::span<const unsigned char> b)
-{
-    return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
-                             (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43)));
-}
-
 // Image files of the app are small; this only keeps a stray huge file from
 // being read whole.
 constexpr std::uintmax_t kMaxFileBytes = 128u << 20;
