@@ -18,6 +18,7 @@ namespace engine {
 struct ImageLimits {
     std::size_t maxBytes = 8u << 20;  // the image file after inflating
     int maxSide = 4096;               // pixels, either side
+    std::uint64_t maxPixels = 4096u * 4096u;  // pixels in all
 };
 
 // Straight (not premultiplied) alpha, one 0xAARRGGBB word per pixel, rows top down.

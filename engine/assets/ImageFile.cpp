@@ -184,7 +184,10 @@ SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* probl
     if (isTiff(bytes)) {
         DecodedImage image;
         std::string why;
-        if (!decodeImage(bytes, ImageLimits{static_cast<std::size_t>(kMaxFileBytes), 4096}, image, &why))
+        // The same bounds as a PNG file's.
+        const ImageLimits limits{static_cast<std::size_t>(kMaxFileBytes), static_cast<int>(kMaxImageSide),
+                                 kMaxImagePixels};
+        if (!decodeImage(bytes, limits, image, &why))
             return fail(why);
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (s == nullptr) return fail(SDL_GetError());
