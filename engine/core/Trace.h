@@ -2,10 +2,13 @@
 // Observer of what the game does, for the headless driver's trace. The engine
 // reports through `trace()`, which is null unless a host installed one.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -31,6 +34,13 @@ public:
     virtual void pause() = 0;
     virtual void resume() = 0;
     virtual void exit() = 0;
+    // The keyboard or gamepad focus moved to the named node, whose box is in
+    // design coordinates; no name: the focus is hidden again.
+    virtual void focus(std::optional<std::string_view> name, const Rect& box)
+    {
+        (void)name;
+        (void)box;
+    }
 };
 
 TraceSink* trace();

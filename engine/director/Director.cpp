@@ -34,6 +34,7 @@ Director::Director() = default;
 
 Director::~Director()
 {
+    focus_.clear();
     releasePool().drain();
     if (outgoing_) outgoing_->onExit();
     if (running_) running_->onExit();
@@ -174,6 +175,8 @@ void Director::update(double dt)
         }
         updating_ = false;
     }
+    // The focus follows what the update changed (only while it shows).
+    focus_.sync();
     releasePool().drain();
 }
 

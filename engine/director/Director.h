@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/input/FocusNavigator.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/scene/Node.h"
 
@@ -95,6 +96,9 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     ActionManager& actionManager() { return actions_; }
     EventDispatcher& eventDispatcher() { return events_; }
+    // Keyboard and gamepad focus over the game's named nodes.
+    FocusNavigator& focus() { return focus_; }
+    [[nodiscard]] const FocusNavigator& focus() const { return focus_; }
     [[nodiscard]] double time() const { return time_; }
     // Inside update(), and which update it is (counted from 1).
     [[nodiscard]] bool isUpdating() const { return updating_; }
@@ -108,6 +112,7 @@ private:
     // Declared first, destroyed last: nodes released by the managers below
     // unregister their listeners here.
     EventDispatcher events_;
+    FocusNavigator focus_;
     Scheduler scheduler_;
     ActionManager actions_;
     std::unique_ptr<View> view_;

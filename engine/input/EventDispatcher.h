@@ -96,6 +96,12 @@ public:
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
 
+    // The touch listeners of nodes in the running scene, in the order a
+    // touch asks them: topmost first.
+    void touchListeners(std::vector<RefPtr<EventListener>>& out) const { collect(true, out); }
+    // Every listener, in the order they were added.
+    [[nodiscard]] const std::vector<RefPtr<EventListener>>& listeners() const { return listeners_; }
+
     // Forgets every claimed touch (when the scene changes).
     void cancelClaims() { claims_.clear(); }
     [[nodiscard]] std::size_t listenerCount() const { return listeners_.size(); }

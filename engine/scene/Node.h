@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -107,6 +109,14 @@ public:
     void markListened() { listened_ = true; }
     [[nodiscard]] bool isListened() const { return listened_; }
 
+    // Keyboard and gamepad focus: what the game calls a button, so that the
+    // focus navigator can reach it (empty: not focusable), and the keys that
+    // pick it directly ("a1": A or 1). Data only; a tap decides what happens.
+    void setFocusName(std::string name) { focusName_ = std::move(name); }
+    [[nodiscard]] const std::string& focusName() const { return focusName_; }
+    void setFocusShortcuts(std::string keys) { focusShortcuts_ = std::move(keys); }
+    [[nodiscard]] const std::string& focusShortcuts() const { return focusShortcuts_; }
+
     Node();
 
 protected:
@@ -121,6 +131,8 @@ private:
     Node* parent_ = nullptr;
     std::vector<RefPtr<Node>> children_;
     std::vector<std::unique_ptr<Action>> actions_;
+    std::string focusName_;
+    std::string focusShortcuts_;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;

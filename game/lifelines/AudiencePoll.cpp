@@ -1,6 +1,8 @@
 #include "game/lifelines/AudiencePoll.h"
 
 #include "engine/actions/Action.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Announce.h"
 #include "engine/platform/System.h"
 #include "engine/scene/Label.h"
 #include "game/lifelines/ClosePopup.h"
@@ -27,6 +29,7 @@ bool AudiencePoll::initContent()
     // Hidden until the first bar has settled.
     closeButton = Sprite::create("MS_play.png");
     closeButton->setPosition(568, 160);
+    closeButton->setFocusName("Close");
     addChild(closeButton, 2);
     closeButton->setScale(0.0f);
     return true;
@@ -62,6 +65,14 @@ void AudiencePoll::create_playarea(int rightIndex)
     }
 
     static constexpr const char* kLetters[4] = {"A", "B", "C", "D"};
+    if (hasAnnouncer()) {
+        std::string said = "Audience poll:";
+        for (std::size_t j = 0; j < share.size(); ++j) {
+            said += format(" %s %d per cent%s", kLetters[j], static_cast<int>(share[j] + 0.5f),
+                           j + 1 < share.size() ? "," : ".");
+        }
+        announce(said);
+    }
     for (std::size_t j = 0; j < bars.size(); ++j) {
         Label* letter = Label::createWithTTF(kLetters[j], "commonfont.ttf", 43);
         letter->setTextColor(Color4B{255, 255, 255, 255});

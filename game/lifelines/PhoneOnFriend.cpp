@@ -1,6 +1,8 @@
 #include "game/lifelines/PhoneOnFriend.h"
 
 #include "engine/actions/Action.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Announce.h"
 #include "engine/scene/Label.h"
 #include "game/lifelines/ClosePopup.h"
 
@@ -32,6 +34,7 @@ bool PhoneOnFriend::initContent()
     // Live at once: the friend answers straight away.
     closeButton = Sprite::create("MS_play.png");
     closeButton->setPosition(568, 339);
+    closeButton->setFocusName("Close");
     addChild(closeButton, 2);
     closeButton->setScale(kCloseScale);
     return true;
@@ -59,6 +62,7 @@ void PhoneOnFriend::create_playarea(int rightIndex)
     letter->setPosition(673, 452);
     letter->setTextColor(Color4B{255, 255, 0, 255});
     addChild(letter, 3);
+    if (hasAnnouncer()) announce(format("Phone a friend: your friend says the answer is %s.", letterOf(rightIndex)));
 }
 
 bool PhoneOnFriend::onTouchBegan(Touch& touch)

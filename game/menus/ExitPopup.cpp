@@ -4,6 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Announce.h"
 #include "engine/scene/Label.h"
 #include "game/frame/Globals.h"
 #include "game/frame/Helpers.h"
@@ -54,13 +55,16 @@ void ExitPopup::create_playarea()
     question->setOverflow(Overflow::Shrink);
     question->setAlignment(TextHAlign::Center, TextVAlign::Center);
     addChild(question, 3);
+    if (hasAnnouncer()) announce(question->getString());
 
     yesButton = Sprite::create("EP_Yes.png");
     yesButton->setPosition(383, 196);
+    yesButton->setFocusName("Yes");
     addChild(yesButton, 0);
 
     noButton = Sprite::create("EP_No.png");
     noButton->setPosition(750, 196);
+    noButton->setFocusName("No");
     addChild(noButton, 0);
 }
 

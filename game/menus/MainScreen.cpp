@@ -3,6 +3,7 @@
 #include "engine/actions/Action.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Announce.h"
 #include "engine/scene/Label.h"
 #include "game/frame/Globals.h"
 #include "game/frame/Helpers.h"
@@ -66,6 +67,7 @@ void MainScreen::create_playarea()
 
     playButton = Sprite::create("MS_play.png");
     playButton->setPosition(1440, 355);
+    playButton->setFocusName("Play");
     addChild(playButton, 0);
     playButton->runAction(act::seq(
         act::delay(0.6), act::backOut(act::moveTo(0.3, {940, 355})),
@@ -75,6 +77,7 @@ void MainScreen::create_playarea()
 
     soundButton = Sprite::create("MS_SoundOn.png");
     soundButton->setPosition(1576, 580);
+    soundButton->setFocusName("Sound on/off");
     addChild(soundButton, 0);
     auto slide = act::backOut(act::moveTo(0.3, {1076, 580}));
     soundSlide = slide.get();
@@ -133,6 +136,7 @@ bool MainScreen::onTouchBegan(Touch& touch)
             audio().setBackgroundMusicVolume(1.0f);
             soundButton->setTexture("MS_SoundOn.png");
         }
+        if (hasAnnouncer()) announce(Music ? "Sound on" : "Sound off");
     }
     return true;
 }

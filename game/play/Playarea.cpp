@@ -4,6 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Announce.h"
 #include "engine/platform/System.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/frame/CommonClass.h"
@@ -40,6 +41,12 @@ ActionPtr blinkFourTimes()
     return act::repeat(act::seq(act::fadeTo(0.2, 150), act::fadeTo(0.2, 255)), 4);
 }
 
+// The names and shortcut keys keyboard and gamepad players reach them by;
+// the fourth lifeline slot never shows, so it has none.
+constexpr const char* kLifelineNames[4] = {"Audience poll", "Phone a friend", "50:50", ""};
+constexpr const char* kOptionLetters[4] = {"A", "B", "C", "D"};
+constexpr const char* kShortcuts[4] = {"a1", "b2", "c3", "d4"};
+
 std::string videoOfferKey(int lifeline) { return format("VideoAdshow_%d", lifeline); }
 
 }  // namespace
@@ -74,6 +81,7 @@ void Playarea::create_playarea()
 {
     quitButton = Sprite::create("PA_Quit.png");
     quitButton->setPosition(93, 588);
+    quitButton->setFocusName("Quit");
     addChild(quitButton, 0);
 
     timerBox = Sprite::create("PA_Timer.png");
@@ -95,10 +103,12 @@ void Playarea::create_playarea()
         const auto k = static_cast<std::size_t>(i);
         ansBox[k] = Sprite::create(kBlueBox);
         ansBox[k]->setPosition(ansBoxPos[k]);
+        ansBox[k]->setFocusShortcuts(kShortcuts[k]);
         addChild(ansBox[k], 0);
 
         lifeLine[k] = Sprite::create(format("PA_LifeLine_%d.png", i + 1));
         lifeLine[k]->setPosition(438.0f + 100.0f * static_cast<float>(i), 951);
+        lifeLine[k]->setFocusName(kLifelineNames[k]);
         addChild(lifeLine[k], 0);
 
         watchVideo[k] = Sprite::create("WatchVideo.png");
@@ -142,6 +152,7 @@ void Playarea::create_playarea()
 
     rupeeListButton = Sprite::create("PA_RupeeListBtn.png");
     rupeeListButton->setPosition(1079, 457);
+    rupeeListButton->setFocusName("Prize list");
     addChild(rupeeListButton, 0);
 
     makeQuestionText();
@@ -177,6 +188,7 @@ void Playarea::makeAnswerText(int i)
     ansText[k]->setOverflow(Overflow::Shrink);
     ansText[k]->setAlignment(TextHAlign::Left, TextVAlign::Center);
     ansBox[k]->addChild(ansText[k], 3);
+    ansBox[k]->setFocusName(std::string(kOptionLetters[k]) + ": " + ansText[k]->getString());
 }
 
 // ----------------------------------------------------------- question flow
@@ -199,6 +211,12 @@ void Playarea::QuestionStart(float delay)
 
     engine::log("Ans is : %s", getAnsinString().c_str());
     rupeeText->setString(format("%s", currentPrize().c_str()));
+    if (hasAnnouncer()) {
+        std::string said = format("Question %d, for %s rupees: %s", CurrentQuestion, rupeeText->getString().c_str(),
+                                  questionText->getString().c_str());
+        for (std::size_t i = 0; i < 4; ++i) said += format(" %s: %s.", kOptionLetters[i], ansText[i]->getString().c_str());
+        announce(said);
+    }
 
     runAction(act::seq(act::delay(delay), act::call([this] {
                            if (PrizeList* list = PrizeList::create()) {
@@ -308,6 +326,16 @@ std::string Playarea::getAnsinString()
     }
 }
 
+std::string Playarea::spokenRightOption()
+{
+    // Read straight from the bank: the accessors above write to the log.
+    const int r = currentRow();
+    if (r < 0 || static_cast<std::size_t>(r) >= questionBank->rightAnswers.size()) return {};
+    const int right = questionBank->rightAnswers[static_cast<std::size_t>(r)] - 1;
+    if (right < 0 || right > 3) return {};
+    return std::string(kOptionLetters[right]) + ": " + ansText[static_cast<std::size_t>(right)]->getString();
+}
+
 std::string Playarea::guaranteedAmount(int question)
 {
     if (question <= 5) return "0";
@@ -322,12 +350,17 @@ void Playarea::answer(int option)
     TouchOff();  // stays off until the next question is ready
     ansBox[k]->setTexture("PA_AnsBox_Yellow.png");
     TimerStop();
+    if (hasAnnouncer()) announce(format("Locked in: %s: %s", kOptionLetters[k], ansText[k]->getString().c_str()));
 
     if (getFinalAns() == option) {
         engine::log("Ans Right");
         ansBox[k]->runAction(act::seq(act::delay(1.0), act::call([this, k] {
                                           playSound("RightQues.mp3");
                                           ansBox[k]->setTexture("PA_AnsBox_Green.png");
+                                          if (hasAnnouncer()) {
+                                              announce(format("Right answer! You have won %s rupees.",
+                                                              rupeeText->getString().c_str()));
+                                          }
                                       }),
                                       blinkFourTimes(),
                                       act::call([this] { dimmer->runAction(act::fadeTo(0.7, 255)); }),
@@ -337,6 +370,9 @@ void Playarea::answer(int option)
         ansBox[k]->runAction(act::seq(act::delay(1.0), act::call([this, k] {
                                           ansBox[k]->setTexture("PA_AnsBox_Red.png");
                                           playSound("FailQuest.mp3");
+                                          if (hasAnnouncer()) {
+                                              announce("Wrong answer. The right answer is " + spokenRightOption() + ".");
+                                          }
                                       }),
                                       blinkFourTimes(), act::call([this] {
                                           WrongAns* popup = WrongAns::create();
@@ -373,6 +409,9 @@ void Playarea::TimerStart()
     timeLeft = timeLeft - 1;
     timerText->runAction(act::seq(act::delay(1.0), act::call([this] { TimerStart(); })));
     timerText->setString(format("%d", timeLeft));
+    if (hasAnnouncer() && (timeLeft == 30 || timeLeft == 10 || timeLeft == 5)) {
+        announce(format("%d seconds left", timeLeft));
+    }
     if (timeLeft < 10) playSound("ClockSound.mp3");
     if (timeLeft == 0) {
         timerText->stopAllActions();
@@ -453,6 +492,8 @@ void Playarea::useLifeline(int k)
         settings().setBool(key, false);
         settings().flush();
     }
+    // Used up for good, it takes no tap: out of the focus too.
+    if (lifeLine[i]->getOpacity() != 255) lifeLine[i]->setFocusName({});
     TapEffect(lifeLine[i]);
     TapSound();
     playSound("LIFELINE.mp3");
@@ -490,8 +531,11 @@ void Playarea::useFiftyFifty()
 
     runAction(act::seq(act::delay(0.4), act::call([this, wrong] {
                            lifeLine[2]->setOpacity(160);
-                           ansText[static_cast<std::size_t>(wrong[0])]->setOpacity(0);
-                           ansText[static_cast<std::size_t>(wrong[1])]->setOpacity(0);
+                           lifeLine[2]->setFocusName({});
+                           for (int w : {wrong[0], wrong[1]}) {
+                               ansText[static_cast<std::size_t>(w)]->setOpacity(0);
+                               ansBox[static_cast<std::size_t>(w)]->setFocusName({});  // no longer an answer
+                           }
                        })));
 
     Touch_Method(0.6f);

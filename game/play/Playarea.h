@@ -74,6 +74,8 @@ private:
 
     // The option `option` was touched: lock, reveal, then advance or end.
     void answer(int option);
+    // "C: <text>" of the right option, for a listening player.
+    [[nodiscard]] std::string spokenRightOption();
     // After a right answer: the next question or the last-question popup.
     void advance();
 

@@ -24,6 +24,8 @@ bool PrizeList::initContent()
     background->setPosition(1136, 320);
     background->setAnchorPoint({1.0f, 0.5f});
     background->setFlippedX(true);
+    // Any touch sends the panel away.
+    background->setFocusName("Close prize list");
     addChild(background, 0);
 
     create_playarea();

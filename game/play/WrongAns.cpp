@@ -2,6 +2,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Announce.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
 #include "game/frame/Globals.h"
@@ -46,13 +47,17 @@ void WrongAns::addText(const std::string& text, float fontSize, Vec2 position, S
     label->setPosition(position);
     label->setTextColor(colour);
     addChild(label, 3);
+    spoken_ += spoken_.empty() ? text : " " + text;
 }
 
 void WrongAns::addHomeButton()
 {
     homeButton = Sprite::create("PA_Home.png");
     homeButton->setPosition(568, 196);
+    homeButton->setFocusName("Home");
     addChild(homeButton, 0);
+    // Every variant adds its button last: the popup's whole text is known.
+    if (hasAnnouncer()) announce(spoken_);
 }
 
 void WrongAns::celebrateIf(bool won)

@@ -33,4 +33,7 @@ private:
     void addHomeButton();
     // The winning sparkle over the panel, 0.6 s after opening, when `won`.
     void celebrateIf(bool won);
+
+    // The popup's text, for a listening player.
+    std::string spoken_;
 };

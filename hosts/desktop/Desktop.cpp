@@ -19,9 +19,11 @@
 #include "engine/platform/JavaBridge.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/settings/SettingsStore.h"
+#include "hosts/SdlInput.h"
 #include "hosts/Session.h"
 #include "hosts/WindowView.h"
 #include "hosts/desktop/DesktopJava.h"
+#include "hosts/headless/Press.h"
 #include "hosts/headless/Script.h"
 
 namespace desktop {
@@ -54,7 +56,10 @@ const char* kUsage =
     "  --java-missing LIST  static Java methods the stand-in lacks, e.g. showAd,ShowRewardedVideo\n"
     "  --quiet          no debug log lines on standard error\n"
     "\n"
-    "Mouse or touch to play; Escape is the back key.\n";
+    "Mouse or touch to play, or the keys: Tab, Shift+Tab and the arrows move the focus,\n"
+    "Enter or Space presses the focused button, 1 to 4 or A to D picks an option;\n"
+    "a game controller's D-pad or left stick moves, A presses, B goes back.\n"
+    "Escape is the back key.\n";
 
 std::optional<std::pair<int, int>> parseSize(std::string_view s)
 {
@@ -105,6 +110,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> context_;
+    SdlInput input_;
     DesktopJava* java_ = nullptr;
     bool sessionStarted_ = false;
     bool running_ = true;
@@ -163,6 +169,7 @@ bool Host::open()
         return false;
     }
     context_ = std::make_unique<engine::SdlRenderer>(renderer_);
+    input_.start();
     return true;
 }
 
@@ -178,6 +185,7 @@ void Host::close()
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    input_.closePads();
     SDL_Quit();
 }
 
@@ -213,6 +221,7 @@ void Host::toForeground()
 
 void Host::handle(const SDL_Event& e)
 {
+    if (input_.handle(e)) return;
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
     switch (e.type) {
     case SDL_QUIT: running_ = false; break;
@@ -244,16 +253,6 @@ void Host::handle(const SDL_Event& e)
             events.touchEnded(id, viewPointNormalised(e.tfinger.x, e.tfinger.y));
         }
         break;
-    case SDL_KEYDOWN:
-        if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
-            events.keyPressed(engine::KeyCode::Back);
-        }
-        break;
-    case SDL_KEYUP:
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-            events.keyReleased(engine::KeyCode::Back);
-        }
-        break;
     case SDL_APP_WILLENTERBACKGROUND: toBackground(); break;
     case SDL_APP_DIDENTERFOREGROUND: toForeground(); break;
     case SDL_WINDOWEVENT:
@@ -280,6 +279,10 @@ void Host::deliver(const headless::ScriptLine& l)
         const engine::Size design = engine::Director::instance().getWinSize();
         return engine::Vec2(x, design.height - y);
     };
+    // A scripted touch hides the focus, as a real one does.
+    if (l.verb == Verb::Tap || l.verb == Verb::Down || l.verb == Verb::Move || l.verb == Verb::Up) {
+        engine::Director::instance().focus().hide();
+    }
     switch (l.verb) {
     case Verb::Tap:
         scriptTapPoint_ = view(l.x, l.y);
@@ -290,9 +293,7 @@ void Host::deliver(const headless::ScriptLine& l)
     case Verb::Move: events.touchMoved(kScriptTouch, view(l.x, l.y)); break;
     case Verb::Up: events.touchEnded(kScriptTouch, view(l.x, l.y)); break;
     case Verb::Key:
-        events.keyPressed(engine::KeyCode::Back);
-        events.keyReleased(engine::KeyCode::Back);
-        break;
+    case Verb::Pad: headless::deliverPress(l.press, l.shortcut); break;
     case Verb::Background: toBackground(); break;
     case Verb::Foreground: toForeground(); break;
     case Verb::Dialog: {

@@ -17,6 +17,7 @@
 #include "hosts/StandInJava.h"
 #include "hosts/headless/Dump.h"
 #include "hosts/headless/Monkey.h"
+#include "hosts/headless/Press.h"
 #include "hosts/headless/Screenshot.h"
 #include "hosts/headless/Script.h"
 #include "hosts/headless/TraceWriter.h"
@@ -165,6 +166,8 @@ int runScript(const Options& opt, const std::vector<ScriptLine>& lines, TraceWri
             if (point) args = {TraceWriter::round3(l.x), TraceWriter::round3(l.y)};
             else args = l.args;
             trace.write("input", {{"verb", l.verbText}, {"args", std::move(args)}});
+            // A touch hides the keyboard focus.
+            if (point) director.focus().hide();
             switch (l.verb) {
             case Verb::Tap:
                 tapPoint = view(l.x, l.y);
@@ -175,9 +178,7 @@ int runScript(const Options& opt, const std::vector<ScriptLine>& lines, TraceWri
             case Verb::Move: events.touchMoved(0, view(l.x, l.y)); break;
             case Verb::Up: events.touchEnded(0, view(l.x, l.y)); break;
             case Verb::Key:
-                events.keyPressed(engine::KeyCode::Back);
-                events.keyReleased(engine::KeyCode::Back);
-                break;
+            case Verb::Pad: deliverPress(l.press, l.shortcut); break;
             case Verb::Background:
                 if (auto* app = engine::Application::instance()) app->applicationDidEnterBackground();
                 break;

@@ -20,6 +20,7 @@
 #include "game/play/Playarea.h"
 #include "hosts/Session.h"
 #include "hosts/StandInJava.h"
+#include "hosts/headless/Press.h"
 
 namespace headless {
 
@@ -157,6 +158,7 @@ private:
             return;
         }
         if (!chance(0.06)) return;
+        if (chance(0.1)) return pressKey();
         const double roll = unit();
         if (roll < 0.70) {
             targets(points_);
@@ -190,6 +192,74 @@ private:
         } else {
             if (auto& fn = nativeMethods().setRewardedVideoClosed) fn(true);
         }
+    }
+
+    // A key or pad button: mostly focus moves and presses, sometimes an
+    // option key or a touch that hides the focus.
+    void pressKey()
+    {
+        // As with taps, often the right option, so that games climb.
+        if (auto* play = dynamic_cast<Playarea*>(screen()); play && play->touchGateOpen() && chance(0.5)) {
+            deliverPress(Press::Shortcut, static_cast<char>('1' + play->getFinalAns()));
+            return;
+        }
+        const double roll = unit();
+        if (roll < 0.5) {
+            static constexpr Press kMoves[] = {Press::Next, Press::Previous, Press::Up,
+                                               Press::Down, Press::Left,     Press::Right};
+            deliverPress(kMoves[rng_() % 6]);
+        } else if (roll < 0.8) {
+            deliverPress(Press::Activate);
+        } else if (roll < 0.95) {
+            static constexpr char kKeys[] = "1234abcd";
+            deliverPress(Press::Shortcut, kKeys[rng_() % 8]);
+        } else {
+            Director::instance().focus().hide();
+        }
+    }
+
+    // The focus shows only on what a tap could reach: a node of the running
+    // scene, seen, on the screen, on a layer whose touches are on and under
+    // no popup that swallows them.
+    static std::string focusBroken()
+    {
+        Director& d = Director::instance();
+        const auto focused = d.focus().focused();
+        if (!focused) return {};
+        const std::string what = "the focus is on \"" + focused->name + "\", ";
+        if (d.isInTransition() || !d.eventDispatcher().isEnabled()) return what + "where no touch is taken now";
+        KitLayer* layer = nullptr;
+        for (Node* n = focused->node; n != nullptr; n = n->getParent()) {
+            if (!n->isVisible() || n->getScaleX() == 0 || n->getScaleY() == 0) return what + "which does not show";
+            if (layer == nullptr) layer = dynamic_cast<KitLayer*>(n);
+            if (n->getParent() == nullptr && n != d.getRunningScene()) return what + "which is not in the running scene";
+        }
+        if (layer == nullptr || layer->touchListener == nullptr || !layer->touchListener->isEnabled()) {
+            return what + "whose layer takes no touch";
+        }
+        const Rect& box = focused->box;
+        const Vec2 c(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
+        if (c.x < 0 || c.x > 1136 || c.y < 0 || c.y > 640) return what + "which is off the screen";
+        if (KitLayer* top = screen(); top && layer != top) {
+            bool above = false;
+            for (const auto& child : top->getChildren()) {
+                if (child.get() == layer) above = true;
+            }
+            if (!above) return what + "whose layer is not the screen's";
+        }
+        if (KitLayer* top = screen(); top) {
+            bool passed = layer == top;
+            for (const auto& child : top->getChildren()) {
+                auto* popup = dynamic_cast<KitLayer*>(child.get());
+                if (popup == nullptr || popup->touchListener == nullptr) continue;
+                const TouchListener* l = popup->touchListener;
+                if (passed && popup != layer && l->isEnabled() && l->isSwallowTouches()) {
+                    return what + "under the popup " + std::string(popup->gameClassName());
+                }
+                if (popup == layer) passed = true;
+            }
+        }
+        return {};
     }
 
     void fail(std::uint64_t game, const std::string& what) const
@@ -235,6 +305,7 @@ private:
             if (popups.count("WrongAns")) gameEnded_ = true;
             deepest_ = std::max(deepest_, CurrentQuestion);
         }
+        if (auto broken = focusBroken(); !broken.empty()) return broken;
         // Touches come back on within the longest gate.
         if (answerable(top) || backgrounded_ || Director::instance().isInTransition()) offSince_ = clock_;
         else if (clock_ - offSince_ > kLongestGate) return "no touch reaches the screen for " + std::to_string(clock_ - offSince_) + " s";

@@ -21,6 +21,60 @@ std::optional<double> parseNumber(std::string_view s)
 
 namespace {
 
+struct PressWord {
+    const char* word;
+    Press press;
+};
+
+constexpr PressWord kMoves[] = {
+    {"up", Press::Up}, {"down", Press::Down}, {"left", Press::Left}, {"right", Press::Right},
+};
+
+}  // namespace
+
+bool keyWord(std::string_view word, Press& press, char& shortcut)
+{
+    static constexpr PressWord kKeys[] = {
+        {"back", Press::Back},      {"tab", Press::Next},        {"shift-tab", Press::Previous},
+        {"enter", Press::Activate}, {"space", Press::Activate},
+    };
+    for (const PressWord& k : kKeys) {
+        if (word == k.word) {
+            press = k.press;
+            return true;
+        }
+    }
+    for (const PressWord& k : kMoves) {
+        if (word == k.word) {
+            press = k.press;
+            return true;
+        }
+    }
+    if (word.size() == 1 && ((word[0] >= '1' && word[0] <= '4') || (word[0] >= 'a' && word[0] <= 'd'))) {
+        press = Press::Shortcut;
+        shortcut = word[0];
+        return true;
+    }
+    return false;
+}
+
+bool padWord(std::string_view word, Press& press)
+{
+    if (word == "a" || word == "b") {
+        press = word == "a" ? Press::Activate : Press::Back;
+        return true;
+    }
+    for (const PressWord& k : kMoves) {
+        if (word == k.word) {
+            press = k.press;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
 std::vector<std::string> splitWords(std::string_view line)
 {
     std::vector<std::string> words;
@@ -46,6 +100,7 @@ constexpr VerbInfo kVerbs[] = {
     {"move", Verb::Move, 2},
     {"up", Verb::Up, 2},
     {"key", Verb::Key, 1},
+    {"pad", Verb::Pad, 1},
     {"background", Verb::Background, 0},
     {"foreground", Verb::Foreground, 0},
     {"dialog", Verb::Dialog, 1},
@@ -99,7 +154,16 @@ bool parseLine(std::string_view raw, int number, double previous, ScriptLine& ou
         break;
     }
     case Verb::Key:
-        if (out.args[0] != "back") return fail(error, number, "unknown key \"" + out.args[0] + "\" (only back)");
+        if (!keyWord(out.args[0], out.press, out.shortcut)) {
+            return fail(error, number,
+                        "unknown key \"" + out.args[0] +
+                            "\" (back, tab, shift-tab, up, down, left, right, enter, space, 1 to 4, a to d)");
+        }
+        break;
+    case Verb::Pad:
+        if (!padWord(out.args[0], out.press)) {
+            return fail(error, number, "unknown pad button \"" + out.args[0] + "\" (a, b, up, down, left, right)");
+        }
         break;
     case Verb::Dialog:
         if (out.args[0] != "confirm" && out.args[0] != "decline" && out.args[0] != "dismiss") {

@@ -8,7 +8,11 @@
 
 namespace headless {
 
-enum class Verb { Tap, Down, Move, Up, Key, Background, Foreground, Dialog, VideoClosed, Dump, Screenshot, End };
+enum class Verb { Tap, Down, Move, Up, Key, Pad, Background, Foreground, Dialog, VideoClosed, Dump, Screenshot, End };
+
+// What a key or pad line presses: the back key, a focus move, activation of
+// the focused node, or a node's shortcut key.
+enum class Press { Back, Next, Previous, Up, Down, Left, Right, Activate, Shortcut };
 
 struct ScriptLine {
     int lineNumber = 0;  // 1-based, in the file
@@ -17,6 +21,8 @@ struct ScriptLine {
     std::string verbText;
     std::vector<std::string> args;  // as written
     float x = 0, y = 0;             // tap, down, move, up
+    Press press = Press::Back;      // key, pad
+    char shortcut = 0;              // Press::Shortcut: '1'..'4', 'a'..'d'
 };
 
 struct ScriptError {
@@ -26,6 +32,10 @@ struct ScriptError {
 
 // Parses and checks the whole script before anything runs.
 std::optional<std::vector<ScriptLine>> parseScript(std::string_view text, ScriptError* error);
+
+// The words of the key and pad verbs; false for any other.
+bool keyWord(std::string_view word, Press& press, char& shortcut);
+bool padWord(std::string_view word, Press& press);
 
 // A decimal number in full: digits with an optional sign, point and exponent.
 std::optional<double> parseNumber(std::string_view s);

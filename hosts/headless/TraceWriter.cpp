@@ -81,4 +81,14 @@ void TraceWriter::pause() { write("pause"); }
 void TraceWriter::resume() { write("resume"); }
 void TraceWriter::exit() { write("exit"); }
 
+void TraceWriter::focus(std::optional<std::string_view> name, const engine::Rect& box)
+{
+    if (!name) {
+        write("focus", {{"name", nullptr}});
+        return;
+    }
+    write("focus", {{"name", std::string(*name)},
+                    {"box", {round3(box.origin.x), round3(box.origin.y), round3(box.size.width), round3(box.size.height)}}});
+}
+
 }  // namespace headless

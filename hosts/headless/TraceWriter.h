@@ -37,6 +37,7 @@ public:
     void pause() override;
     void resume() override;
     void exit() override;
+    void focus(std::optional<std::string_view> name, const engine::Rect& box) override;
 
     static nlohmann::ordered_json toJson(const engine::TraceValue& v);
     // Rounds to 3 decimals, as the trace's numbers are read.

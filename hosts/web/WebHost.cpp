@@ -17,6 +17,7 @@
 #include "engine/platform/Application.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/settings/TextSettings.h"
+#include "hosts/SdlInput.h"
 #include "hosts/Session.h"
 #include "hosts/WindowView.h"
 #include "hosts/headless/TraceWriter.h"
@@ -77,6 +78,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> context_;
+    SdlInput input_;
     std::unique_ptr<headless::TraceWriter> trace_;
     engine::MixerAudio* audio_ = nullptr;
     WebJava* java_ = nullptr;
@@ -128,6 +130,7 @@ bool WebHost::open()
         return false;
     }
     context_ = std::make_unique<engine::SdlRenderer>(renderer_);
+    input_.start();
 
     auto audio = engine::MixerAudio::open();
     audio_ = audio.get();
@@ -175,6 +178,7 @@ void WebHost::toForeground()
 
 void WebHost::handle(const SDL_Event& e)
 {
+    if (input_.handle(e)) return;  // keys and pads
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -212,16 +216,6 @@ void WebHost::handle(const SDL_Event& e)
         if (finger_ && *finger_ == e.tfinger.fingerId) {
             finger_.reset();
             events.touchEnded(kFingerTouch, viewPointNormalised(e.tfinger.x, e.tfinger.y));
-        }
-        break;
-    case SDL_KEYDOWN:
-        if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
-            events.keyPressed(engine::KeyCode::Back);
-        }
-        break;
-    case SDL_KEYUP:
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-            events.keyReleased(engine::KeyCode::Back);
         }
         break;
     case SDL_WINDOWEVENT:
@@ -294,6 +288,7 @@ void WebHost::finish()
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    input_.closePads();
     SDL_Quit();
     pageEnded();
 }

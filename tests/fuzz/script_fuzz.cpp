@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,7 @@ constexpr VerbRule kRules[] = {
     {headless::Verb::Move, "move", 2},
     {headless::Verb::Up, "up", 2},
     {headless::Verb::Key, "key", 1},
+    {headless::Verb::Pad, "pad", 1},
     {headless::Verb::Background, "background", 0},
     {headless::Verb::Foreground, "foreground", 0},
     {headless::Verb::Dialog, "dialog", 1},
@@ -90,7 +92,17 @@ void checkLines(const std::vector<headless::ScriptLine>& lines, int lineCount)
             check(x && y && std::fabs(*x) <= 1e7 && std::fabs(*y) <= 1e7);
             check(line.x == static_cast<float>(*x) && line.y == static_cast<float>(*y));
         } else if (line.verb == headless::Verb::Key) {
-            check(line.args[0] == "back");
+            const std::string& k = line.args[0];
+            static const std::set<std::string> kKeys = {"back", "tab",  "shift-tab", "up", "down", "left", "right",
+                                                        "enter", "space", "1", "2", "3", "4", "a", "b", "c", "d"};
+            check(kKeys.count(k) == 1);
+            check((line.press == headless::Press::Shortcut) == (k.size() == 1));
+            if (line.press == headless::Press::Shortcut) check(line.shortcut == k[0]);
+        } else if (line.verb == headless::Verb::Pad) {
+            const std::string& b = line.args[0];
+            check(b == "a" || b == "b" || b == "up" || b == "down" || b == "left" || b == "right");
+            check(line.press != headless::Press::Shortcut && line.press != headless::Press::Next &&
+                  line.press != headless::Press::Previous);
         } else if (line.verb == headless::Verb::Dialog) {
             const std::string& a = line.args[0];
             check(a == "confirm" || a == "decline" || a == "dismiss");
@@ -133,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const headless::ScriptLine& b = (*reread)[i];
         check(b.lineNumber == static_cast<int>(i) + 1);
         check(a.time == b.time && a.verb == b.verb && a.args == b.args && a.x == b.x && a.y == b.y);
+        check(a.press == b.press && a.shortcut == b.shortcut);
     }
     return 0;
 }

@@ -34,6 +34,13 @@ TEST(Driver, BadScriptLinesExitWithTwoNamingTheLineBeforeAnythingRuns)
         {"x tap 1 1\n", 1, "time"},
         {"-1 dump\n", 1, "time"},
         {"1 key home\n", 1, "home"},
+        {"1 key tab\n2 key f\n", 2, "\"f\""},
+        {"1 key 5\n", 1, "1 to 4"},
+        {"1 key TAB\n", 1, "TAB"},
+        {"1 key\n", 1, "argument"},
+        {"1 pad a\n2 pad x\n", 2, "pad button \"x\""},
+        {"1 pad start\n", 1, "a, b, up, down, left, right"},
+        {"1 pad a b\n", 1, "argument"},
         {"1 dialog yes\n", 1, "dialog"},
         {"1 screenshot shot.jpg\n", 1, ".png"},
         {"1 tap 1 nan\n", 1, "numbers"},
@@ -141,9 +148,44 @@ TEST(Driver, EndLineStopsTheRunAndUntilBoundsIt)
     EXPECT_LT(bounded.events.back()["t"].get<double>(), 3.0 + 1e-9);
 }
 
+TEST(Driver, FocusEventsNameTheNodeAndItsBoxAndATouchHidesTheFocus)
+{
+    // The input line comes first, then the focus it moved; the raw trace
+    // line is checked as outside readers see it.
+    const std::string dir = tempFolder();
+    const std::string script = dir + "/s.txt";
+    std::ofstream(script) << "1.5 key tab\n1.5 pad right\n2 tap 10 10\n2.5 key shift-tab\n";
+    const std::string trace = dir + "/t.jsonl";
+    const std::string cmd = std::string(QUIZZARO_BINARY) + " --headless --quiet --script " + script + " --trace " +
+                            trace + " --until 3 --arc4random 7";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<std::string> focusLines;
+    std::istringstream lines(slurp(trace));
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].find("\"ev\":\"focus\"") == std::string::npos) continue;
+        focusLines.push_back(all[i]);
+        ASSERT_GT(i, 0u);
+        EXPECT_NE(all[i - 1].find("\"ev\":\"input\""), std::string::npos) << "a focus event follows its input";
+    }
+    ASSERT_EQ(focusLines.size(), 3u);
+    // Tab shows the first in reading order, the pad goes right from it to
+    // nothing (it stays: no event), the tap hides it, and Shift+Tab shows it
+    // again where it was.
+    const auto sound = nlohmann::json::parse(focusLines[0]);
+    EXPECT_EQ(sound["t"], 1.5);
+    EXPECT_EQ(sound["name"], "Sound on/off");
+    ASSERT_EQ(sound["box"].size(), 4u);
+    EXPECT_NEAR(sound["box"][0].get<double>() + sound["box"][2].get<double>() / 2, 1076, 1);
+    EXPECT_NEAR(sound["box"][1].get<double>() + sound["box"][3].get<double>() / 2, 580, 1);
+    EXPECT_EQ(focusLines[1], R"({"t":2.0,"ev":"focus","name":null})");
+    EXPECT_EQ(nlohmann::json::parse(focusLines[2])["name"], "Sound on/off");
+}
+
 TEST(Driver, TheMonkeySaysEveryGameItPlaysHoweverItEnds)
 {
-    // Seed 5's games 15 and 17 end with "YES" in the exit dialog, the others
+    // Some of seed 5's games end with "YES" in the exit dialog, the others
     // back in the menu: each has its line, and the closing count takes them all.
     const HeadlessRun run = runHeadless("", {"--loud", "--monkey", "5", "--games", "18"});
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
@@ -156,8 +198,8 @@ TEST(Driver, TheMonkeySaysEveryGameItPlaysHoweverItEnds)
         appEnded += line.find(", the app ended") != std::string::npos;
     }
     EXPECT_EQ(done, 18) << run.stderrText;
-    EXPECT_EQ(appEnded, 2) << run.stderrText;
-    // "1-5 in 9, 6-10 in 4, 11-16 in 1, all sixteen won in 4 games": 18 in all.
+    EXPECT_GE(appEnded, 1) << "no game of this seed ends the app any more: pick one that does\n" << run.stderrText;
+    // "1-5 in A, 6-10 in B, 11-16 in C, all sixteen won in D games": 18 in all.
     const std::size_t at = run.stderrText.find("deepest question reached: ");
     ASSERT_NE(at, std::string::npos) << run.stderrText;
     int a = 0, b = 0, c = 0, d = 0;

@@ -89,6 +89,9 @@ void SdlRenderer::drawFrame(const Director& director)
     const Size design = director.getWinSize();
     beginFrame(design);
     if (Scene* scene = director.sceneToDraw()) renderScene(*scene, *this, design);
+    if (director.focus().shown()) {
+        if (auto target = director.focus().focused()) drawHighlight(target->box);
+    }
     if (const float cover = director.transitionCover(); cover > 0) drawCover(cover);
     endFrame();
 }
@@ -525,6 +528,27 @@ void SdlRenderer::drawParticles(const ParticleSystem& system, const Affine& worl
     flush(tex);
     // Sprites share the texture; the queued draw keeps the mode it was given.
     SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::drawHighlight(const Rect& box)
+{
+    // Design units: the gap between the box and the light ring, and each ring's width.
+    constexpr float kGap = 3, kRing = 3;
+    const auto ring = [&](float outset, float width, SDL_Color c) {
+        const SDL_FPoint a = toPixels({box.minX() - outset, box.maxY() + outset});
+        const SDL_FPoint b = toPixels({box.maxX() + outset, box.minY() - outset});
+        const float wx = std::max(1.0f, std::round(width * sx_)), wy = std::max(1.0f, std::round(width * sy_));
+        const float x0 = std::round(a.x), y0 = std::round(a.y), x1 = std::round(b.x), y1 = std::round(b.y);
+        const SDL_FRect sides[4] = {{x0, y0, x1 - x0, wy},
+                                    {x0, y1 - wy, x1 - x0, wy},
+                                    {x0, y0 + wy, wx, y1 - y0 - 2 * wy},
+                                    {x1 - wx, y0 + wy, wx, y1 - y0 - 2 * wy}};
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectsF(renderer_, sides, 4);
+    };
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    ring(kGap + 2 * kRing, kRing, SDL_Color{0, 0, 0, 255});
+    ring(kGap + kRing, kRing, SDL_Color{255, 255, 255, 255});
 }
 
 void SdlRenderer::drawCover(float alpha)

@@ -35,9 +35,12 @@ public:
     void beginFrame(Size design);
     // Ends a frame: drops the text of labels not drawn for a few frames.
     void endFrame();
-    // One whole frame of the director: the scene under the fade, then the
-    // fade's cover. Does not present.
+    // One whole frame of the director: the scene under the fade, the
+    // keyboard focus's highlight, then the fade's cover. Does not present.
     void drawFrame(const Director& director);
+    // The focus highlight around a box in design coordinates: a light ring
+    // inside a dark one, so that it shows on any colour.
+    void drawHighlight(const Rect& box);
 
     void drawImage(std::string_view image, const Affine& world, Size size, bool flipX,
                    std::uint8_t opacity) override;
