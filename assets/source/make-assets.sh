@@ -39,6 +39,9 @@ export PYTHONDONTWRITEBYTECODE=1
 echo "images"
 /usr/bin/python3 "$SRC/draw_assets.py" "$OUT"
 
+# the web page's icons, from the app icon drawn above
+/usr/bin/python3 "$SRC/web_icons.py" "$OUT"
+
 # ------------------------------------------------------------------ particles
 echo "particles"
 /usr/bin/python3 "$SRC/particles.py" "$OUT"

@@ -5,7 +5,11 @@
 // - the total download of the page, raw and gzip;
 // - the page's frame work on the main menu and during play;
 // - the busiest play-screen frame drawn in the browser, against the native
-//   software renderer's time for the same frame (bench/ draw benchmark).
+//   software renderer's time for the same frame (bench/ draw benchmark);
+// - the longest main-thread task from navigation to the menu with the CPU
+//   slowed 4x (a phone), and how often the launch's progress moved;
+// - Lighthouse's mobile run (bench/web's `npm ci`): its performance score and
+//   total blocking time, when it is installed.
 //
 //   bash bench/web/run.sh [--runs N]      (builds what it measures, then this)
 //   node bench/web/bench.mjs [--runs N]   (with tests/web's `npm ci` done and
@@ -63,7 +67,7 @@ try {
     }
     const game = new GamePage(page);
     await page.addInitScript({ path: join(root, 'tests/web/lib/probe.js') });
-    await game.goto(server.url);
+    await game.goto(`${server.url}?trace`);
     cold.push((await game.probe()).firstFrame);
     await context.close();
   }
@@ -74,7 +78,7 @@ try {
   const page = await context.newPage();
   await page.addInitScript({ path: join(root, 'tests/web/lib/probe.js') });
   const game = new GamePage(page);
-  await game.goto(server.url);
+  await game.goto(`${server.url}?trace`);
   await sleep(1000);
   for (let i = 0; i < runs; ++i) {
     await game.reload();
@@ -84,9 +88,36 @@ try {
   row('navigation to the first drawn frame, cold (empty cache; median of ' + runs + ')',
     `${(median(cold) / 1000).toFixed(2)} s (${(Math.min(...cold) / 1000).toFixed(2)} to ${(Math.max(...cold) / 1000).toFixed(2)})`,
     'at most 1.0 s');
+  // A phone's CPU: Chromium slowed 4x, as Lighthouse's mobile profile does.
+  const longest = [];
+  const moves = [];
+  for (let i = 0; i < Math.min(runs, 5); ++i) {
+    const ctx = await browser.newContext({ viewport: { width: 1136, height: 640 } });
+    const p = await ctx.newPage();
+    await p.addInitScript(() => {
+      window.__longTasks = [];
+      window.__launchMoves = 0;
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.__longTasks.push(e.duration);
+      }).observe({ type: 'longtask', buffered: true });
+      window.addEventListener('quizzaro-launch', () => { window.__launchMoves += 1; });
+    });
+    const cdp = await ctx.newCDPSession(p);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await p.goto(server.url);
+    await p.waitForFunction(() => window.quizzaroFirstFrame, null, { timeout: 60000 });
+    await sleep(500);
+    const got = await p.evaluate(() => [Math.max(0, ...window.__longTasks), window.__launchMoves]);
+    longest.push(got[0]);
+    moves.push(got[1]);
+    await ctx.close();
+  }
   row('the same, warm (a reload; median of ' + runs + ')',
     `${(median(warm) / 1000).toFixed(2)} s (${(Math.min(...warm) / 1000).toFixed(2)} to ${(Math.max(...warm) / 1000).toFixed(2)})`,
     'at most 0.3 s');
+  row(`the longest main-thread task, navigation to the menu, CPU 4x slower (median of ${longest.length}; launch progress events)`,
+    `${median(longest).toFixed(0)} ms (${Math.min(...longest).toFixed(0)} to ${Math.max(...longest).toFixed(0)}; ${median(moves)} events)`,
+    'at most 200 ms');
 
   // The download: every file the first cold load fetched, as served.
   let raw = 0;
@@ -144,6 +175,9 @@ try {
   row('the busiest play-screen frame (bench/BusyFrame), drawn and finished: headless Chromium / native software renderer',
     `${webBusy ? webBusy.median.toFixed(2) + ' ms' : 'not built'} / ${native ? native.toFixed(2) + ' ms' : 'not built'}${ratio}`,
     'for comparison');
+  const lighthouse = await lighthouseRun(server.url);
+  row('Lighthouse, mobile (slow 4G, CPU 4x): performance score / total blocking time',
+    lighthouse ? `${lighthouse.score} / ${lighthouse.tbt.toFixed(0)} ms` : 'not installed (npm ci in bench/web)', 'for comparison');
 } finally {
   await browser.close();
   await server.close();
@@ -154,6 +188,33 @@ const line = (cells) => `| ${cells.map((c, i) => c.padEnd(widths[i])).join(' | '
 console.log(line(['figure', 'measured', 'target']));
 console.log(line(widths.map((w) => '-'.repeat(w))));
 for (const r of rows) console.log(line(r));
+
+// Lighthouse's mobile run of the page in the system's Chromium (bench/web's
+// own npm packages), or null when it is not installed or fails.
+async function lighthouseRun(url) {
+  const here = dirname(fileURLToPath(import.meta.url));
+  const entry = join(here, 'node_modules/lighthouse/core/index.js');
+  if (!existsSync(entry)) return null;
+  const { chromiumPath } = await import(lib('browser.mjs'));
+  const { default: lighthouse } = await import(pathToFileURL(entry).href);
+  const { chromium } = await import(pathToFileURL(join(root, 'tests/web/node_modules/playwright-core/index.mjs')).href);
+  const port = 9300 + Math.floor(Math.random() * 500);
+  const chrome = await chromium.launch({ executablePath: chromiumPath(), headless: true,
+    args: [`--remote-debugging-port=${port}`, '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run'] });
+  try {
+    const result = await lighthouse(url, { port, output: 'json', logLevel: 'error', onlyCategories: ['performance'] });
+    const lhr = result?.lhr;
+    if (!lhr) return null;
+    return { score: Math.round((lhr.categories.performance.score ?? 0) * 100),
+      tbt: lhr.audits['total-blocking-time'].numericValue };
+  } catch (e) {
+    console.error(`lighthouse: ${e.message}`);
+    return null;
+  } finally {
+    await chrome.close();
+  }
+}
 
 // The native software renderer's time for the busiest frame (median of the
 // draw benchmark's repetitions), when the native benchmark is built.

@@ -28,5 +28,7 @@ cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/
 cmake --build "$root/build/release" -j "$(nproc)" --target quizzaro_bench >/dev/null
 
 (cd "$root/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+# Lighthouse (pinned by bench/web's lockfile), for its mobile run.
+(cd "$root/bench/web" && npm ci --no-audit --no-fund --silent)
 QUIZZARO_WEB_BENCH_DIR="$busy/web-bench" QUIZZARO_NATIVE_BENCH="$root/build/release/bench/quizzaro_bench" \
   node "$root/bench/web/bench.mjs" "$@"

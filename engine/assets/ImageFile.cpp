@@ -4,10 +4,12 @@
 #include <SDL_image.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "engine/assets/EmbeddedImage.h"
 #include "engine/core/Log.h"
@@ -153,21 +155,119 @@ SDL_Surface* decodePng(std::span<const unsigned char> bytes, std::string* proble
     return surface;
 }
 
+struct PngRows::State {
+    Source src;
+    std::string reason;
+    std::vector<std::string> warnings;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<png_bytep> rows;
+    png_uint_32 height = 0;
+};
+
+namespace {
+
+bool readSomeRows(png_structp png, png_bytepp rows, png_uint_32 height, long from, long count, bool last)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    for (long i = from; i < from + count; ++i) png_read_row(png, rows[static_cast<png_uint_32>(i % height)], nullptr);
+    if (last) png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+PngRows::PngRows(FileBytes file) : file_(std::move(file)), state_(new State)
+{
+    State& st = *state_;
+    st.src = Source{file_.bytes(), 0, &st.reason, &st.warnings};
+    st.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &st.src, onError, onWarning, nullptr, boundedMalloc,
+                                      boundedFree);
+    st.info = st.png ? png_create_info_struct(st.png) : nullptr;
+    png_uint_32 width = 0;
+    int channels = 0;
+    if (st.info == nullptr || !isPng(file_.bytes())) {
+        failed_ = true;
+        return;
+    }
+    png_set_read_fn(st.png, &st.src, readBytes);
+    png_set_user_limits(st.png, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_malloc_max(st.png, kMaxChunkBytes);
+    if (!readHeader(st.png, st.info, &width, &st.height, &channels) || (channels != 3 && channels != 4) ||
+        static_cast<unsigned long long>(width) * st.height > kMaxImagePixels) {
+        failed_ = true;
+        return;
+    }
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(st.height), channels * 8,
+                                              channels == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+    if (surface_ == nullptr) {
+        failed_ = true;
+        return;
+    }
+    st.rows.resize(st.height);
+    for (png_uint_32 y = 0; y < st.height; ++y) {
+        st.rows[y] = static_cast<png_bytep>(surface_->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface_->pitch);
+    }
+    const int passes = png_get_interlace_type(st.png, st.info) == PNG_INTERLACE_ADAM7 ? 7 : 1;
+    total_ = static_cast<long>(st.height) * passes;
+}
+
+PngRows::~PngRows()
+{
+    if (state_->png != nullptr) png_destroy_read_struct(&state_->png, state_->info ? &state_->info : nullptr, nullptr);
+    delete state_;
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
+}
+
+bool PngRows::decode(int rows)
+{
+    if (failed_ || done_ >= total_) return false;
+    const long count = std::min<long>(std::max(rows, 1), total_ - done_);
+    if (!readSomeRows(state_->png, state_->rows.data(), state_->height, done_, count, done_ + count == total_)) {
+        failed_ = true;
+        return false;
+    }
+    done_ += count;
+    return done_ < total_;
+}
+
+SDL_Surface* PngRows::take()
+{
+    if (failed_ || done_ < total_ || !state_->warnings.empty()) return nullptr;
+    SDL_Surface* s = surface_;
+    surface_ = nullptr;
+    return s;
+}
+
+std::optional<FileBytes> readImageFile(const std::filesystem::path& path, std::string* problem)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const char* why = ec ? "cannot be read" : size > kMaxFileBytes ? "too large a file" : nullptr;
+    FileBytes file;
+    if (why == nullptr) {
+        std::ifstream in(path, std::ios::binary);
+        file.size = static_cast<std::size_t>(size);
+        file.data.reset(new unsigned char[std::max<std::size_t>(file.size, 1)]);
+        if (!in || !in.read(reinterpret_cast<char*>(file.data.get()), static_cast<std::streamsize>(file.size))) {
+            why = "cannot be read";
+        }
+    }
+    if (why == nullptr) return file;
+    if (problem) *problem = why;
+    return std::nullopt;
+}
+
 SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* problem)
 {
     const auto fail = [&](std::string why) -> SDL_Surface* {
         if (problem) *problem = std::move(why);
         return nullptr;
     };
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return fail("cannot be read");
-    if (size > kMaxFileBytes) return fail("too large a file");
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        return fail("cannot be read");
-    }
+    std::string readProblem;
+    const std::optional<FileBytes> file = readImageFile(path, &readProblem);
+    if (!file) return fail(readProblem);
+    const std::span<const unsigned char> bytes = file->bytes();
 
     if (isPng(bytes)) {
         std::vector<std::string> warnings;
@@ -187,7 +287,8 @@ SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* probl
         // The same bounds as a PNG file's.
         const ImageLimits limits{static_cast<std::size_t>(kMaxFileBytes), static_cast<int>(kMaxImageSide),
                                  kMaxImagePixels};
-        if (!decodeImage(bytes, limits, image, &why))
+        const std::vector<unsigned char> copy(bytes.begin(), bytes.end());  // the reader's own form
+        if (!decodeImage(copy, limits, image, &why))
             return fail(why);
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (s == nullptr) return fail(SDL_GetError());

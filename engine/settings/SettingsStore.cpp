@@ -29,6 +29,26 @@ namespace {
 
 std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
+// Outside text in a message is cut to a short excerpt: a damaged value can
+// hold megabytes in one key or one number.
+constexpr std::size_t kExcerpt = 40;
+std::string excerpt(std::string_view text)
+{
+    if (text.size() <= kExcerpt) return std::string(text);
+    return std::string(text.substr(0, kExcerpt)) + "...";
+}
+// The parser's message quotes the token it stopped at ("last read: '...'").
+std::string parserMessage(std::string message)
+{
+    constexpr std::string_view kLastRead = "last read: '";
+    const std::size_t at = message.find(kLastRead);
+    if (at == std::string::npos) return message.size() <= 4 * kExcerpt ? message : excerpt(message);
+    const std::size_t from = at + kLastRead.size();
+    const std::size_t end = message.rfind('\'');
+    const std::string_view token = std::string_view(message).substr(from, end > from ? end - from : std::string::npos);
+    return message.substr(0, from) + excerpt(token) + "'";
+}
+
 // Builds the map straight from the parser's events, so that anything other than
 // a flat object of booleans and ints stops the parse at the first wrong token.
 class SettingsReader final : public nlohmann::json_sax<json> {
@@ -85,7 +105,7 @@ public:
     bool end_array() override { return false; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& problem) override
     {
-        error = problem.what();
+        error = parserMessage(problem.what());
         return false;
     }
 
@@ -98,12 +118,12 @@ private:
     bool wrongValue(const char* what)
     {
         if (!inObject_) return notAnObject(what);
-        error = "the value of \"" + key_ + "\" is " + what + ", not a boolean or an integer";
+        error = "the value of \"" + excerpt(key_) + "\" is " + what + ", not a boolean or an integer";
         return false;
     }
     bool outOfRange()
     {
-        error = "the value of \"" + key_ + "\" is an integer out of int range";
+        error = "the value of \"" + excerpt(key_) + "\" is an integer out of int range";
         return false;
     }
 
@@ -488,7 +508,7 @@ std::optional<SettingsMap> parseSettings(std::string_view bytes, std::string* er
     } catch (const std::exception& problem) {
         // The reader stops every error itself; this only guards against
         // the parser throwing (out of memory).
-        reader.error = problem.what();
+        reader.error = parserMessage(problem.what());
     }
     if (!ok) {
         if (error != nullptr) *error = reader.error.empty() ? "not valid JSON" : reader.error;

@@ -17,6 +17,12 @@ bool MemoryTextStorage::write(std::string_view key, std::string_view text, std::
         if (problem) *problem = *refuseWrites;
         return false;
     }
+    std::size_t used = text.size();
+    for (const auto& [k, v] : values) used += k == key ? 0 : v.size();
+    if (capacity && used > *capacity) {
+        if (problem) *problem = "QuotaExceededError: the storage is full";
+        return false;
+    }
     values.insert_or_assign(std::string(key), std::string(text));
     return true;
 }
@@ -32,7 +38,13 @@ void TextSettings::load()
     std::string problem;
     const std::optional<std::string> text = storage_->read(key_, &problem);
     if (!text) {
-        if (!problem.empty()) reportSettingsProblem("cannot read \"" + key_ + "\" in " + where_ + " (" + problem + "); using the defaults");
+        // A storage that cannot be read is not an empty one: what it holds
+        // is left alone.
+        unreadable_ = !problem.empty();
+        if (unreadable_) {
+            reportSettingsProblem("cannot read \"" + key_ + "\" in " + where_ + " (" + shortened(problem) +
+                                  "); using the defaults and not saving over it");
+        }
         return;
     }
     if (auto parsed = parseSettings(*text, &problem)) {
@@ -40,8 +52,14 @@ void TextSettings::load()
         return;
     }
     damaged_ = *text;
-    damagedProblem_ = problem;
+    damagedProblem_ = shortened(problem);
     if (moveAside()) damaged_.reset();
+}
+
+std::string TextSettings::shortened(const std::string& text)
+{
+    constexpr std::size_t kShown = 200;
+    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
 }
 
 bool TextSettings::moveAside()
@@ -60,22 +78,32 @@ bool TextSettings::moveAside()
         }
         break;
     }
-    reportSettingsProblem("\"" + key_ + "\" in " + where_ + " is damaged (" + damagedProblem_ + ") and could not be kept aside (" +
-           (problem.empty() ? std::string("no free key") : problem) +
-           "); starting with the defaults and leaving the value as it is");
+    // Said once: a flush tries again, quietly.
+    if (!asideReported_) {
+        asideReported_ = true;
+        reportSettingsProblem("\"" + key_ + "\" in " + where_ + " is damaged (" + damagedProblem_ + ") and could not be kept aside (" +
+               (problem.empty() ? std::string("no free key") : shortened(problem)) +
+               "); starting with the defaults and leaving the value as it is while the settings cannot be saved either");
+    }
     return false;
 }
 
 bool TextSettings::persist(const SettingsMap& values)
 {
-    if (damaged_) {
-        if (!moveAside()) return false;
-        damaged_.reset();
-    }
+    if (unreadable_) return false;
+    // A damaged value too large to be copied aside gives way to settings
+    // that fit: else nothing would ever be saved again.
+    if (damaged_ && moveAside()) damaged_.reset();
     std::string problem;
     if (!storage_->write(key_, serializeSettings(values), &problem)) {
-        reportSettingsProblem("cannot save \"" + key_ + "\" in " + where_ + " (" + problem + "); the stored settings are kept");
+        if (damaged_) return false;  // said when it could not be kept aside
+        reportSettingsProblem("cannot save \"" + key_ + "\" in " + where_ + " (" + shortened(problem) + "); the stored settings are kept");
         return false;
+    }
+    if (damaged_) {
+        damaged_.reset();
+        reportSettingsProblem("the damaged \"" + key_ + "\" in " + where_ +
+                              " gave way to the game's settings, as it could not be kept aside");
     }
     return true;
 }

@@ -6,7 +6,10 @@
 // Loading never fails: no value is an empty store; a damaged value is
 // reported on standard error, copied aside under "<key>.corrupt-<N>" (kept for
 // a person to look at, never overwritten) and the defaults are used. Until
-// the copy is made, the damaged value is not replaced either.
+// the copy is made, the damaged value is not replaced either, unless the copy
+// cannot land while the settings can (a value too big for the storage to
+// hold twice): the settings then replace it, said once. A storage that cannot
+// be read is never written over.
 
 #include <map>
 #include <memory>
@@ -34,6 +37,8 @@ public:
     std::map<std::string, std::string, std::less<>> values;
     // Writes refused from now on, with this reason (tests of a full storage).
     std::optional<std::string> refuseWrites;
+    // The most bytes all values may take together, as a browser's quota.
+    std::optional<std::size_t> capacity;
 
     std::optional<std::string> read(std::string_view key, std::string* problem) override;
     bool write(std::string_view key, std::string_view text, std::string* problem) override;
@@ -53,6 +58,8 @@ protected:
 private:
     void load();
     bool moveAside();
+    // Outside text (a storage's reason, a parser's message) cut short.
+    static std::string shortened(const std::string& text);
 
     std::shared_ptr<TextStorage> storage_;
     std::string key_;
@@ -62,6 +69,8 @@ private:
     // it has been copied aside.
     std::optional<std::string> damaged_;
     std::string damagedProblem_;
+    bool asideReported_ = false;
+    bool unreadable_ = false;
 };
 
 }  // namespace engine

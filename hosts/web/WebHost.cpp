@@ -1,21 +1,31 @@
 // The game in a web page: the browser's per-frame callback runs the same
 // fixed-step clock as the desktop window, the canvas is laid out by the page
 // (index.html), and every trace event goes to the console as one JSON line.
+//
+// The launch is spread over the first frames so that a slow phone's page
+// never stalls: the canvas, the sound output, the images (decoded and
+// uploaded a few per frame), the game's launch, and the text of its first
+// screen each get frames of their own, the page hearing of the progress.
 
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/ImageFile.h"
 #include "engine/audio/sdl/MixerAudio.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
 #include "engine/platform/Application.h"
 #include "engine/render/sdl/SdlRenderer.h"
+#include "engine/scene/Label.h"
 #include "engine/settings/TextSettings.h"
 #include "hosts/SdlInput.h"
 #include "hosts/Session.h"
@@ -37,6 +47,17 @@ constexpr int kFingerTouch = 1;
 // believed again only this long after the last touch.
 constexpr double kTouchMouseSeconds = 1.0;
 constexpr const char* kSettingsKey = "quizzaro.settings";
+constexpr const char* kAssetFolder = "/assets";
+// The launch's work in one frame: images of at most this cost together (at
+// least one), and no more once this much time has gone (their transparent
+// edges cost more than their size tells). An image costs its pixels
+// (inflated, converted and uploaded) and twice its file's bytes (inflating
+// them): a full-screen picture of little detail is about one frame's work.
+constexpr std::uintmax_t kLaunchSliceCost = 800'000;
+constexpr double kLaunchSliceSeconds = 0.02;
+// The launch's other parts, in the same steps as the images' costs.
+constexpr int kPartSteps = 256;
+constexpr std::uintmax_t kCostPerStep = 4096;
 
 // clang-format off
 EM_JS(int, audioRunning, (), {
@@ -47,13 +68,50 @@ EM_JS(void, pageReady, (), { quizzaroPage.ready(); });
 EM_JS(void, pageFirstFrame, (), { quizzaroPage.firstFrame(); });
 EM_JS(void, pageEnded, (), { quizzaroPage.ended(); });
 EM_JS(void, pageSay, (const char* text), { console.log("page: " + UTF8ToString(text)); });
+EM_JS(int, pagePortrait, (), { return quizzaroPage.portrait() ? 1 : 0; });
+EM_JS(int, pageTakeBacks, (), { return quizzaroPage.takeBacks(); });
+EM_JS(void, pageBackbuffer, (int* width, int* height), {
+    var b = quizzaroPage.backbuffer();
+    HEAP32[width >> 2] = b.width;
+    HEAP32[height >> 2] = b.height;
+});
+EM_JS(void, pageAudioOpened, (), { quizzaroPage.audioOpened(); });
+EM_JS(void, pageProgress, (int done, int total), { quizzaroPage.progress(done, total); });
 // clang-format on
 
 double seconds() { return emscripten_get_now() / 1000.0; }
 
+struct PackedImage {
+    std::string name;
+    std::uintmax_t cost = 0;
+};
+
+// The images packed into the page, in name order.
+std::vector<PackedImage> packedImages()
+{
+    std::vector<PackedImage> images;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kAssetFolder, ec)) {
+        if (!entry.is_regular_file(ec) || entry.path().extension() != ".png") continue;
+        const std::string name = entry.path().filename().string();
+        const engine::Size size = engine::Assets::instance().imageSize(name);
+        const auto pixels = static_cast<std::uintmax_t>(size.width) * static_cast<std::uintmax_t>(size.height);
+        images.push_back({name, pixels + 2 * entry.file_size(ec)});
+    }
+    std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return images;
+}
+
+// Lays out every label of the scene under `node`, so that the frame that
+// draws them has only their pixels left to make.
+void layOutLabels(const engine::Node& node)
+{
+    if (const auto* label = dynamic_cast<const engine::Label*>(&node)) (void)label->layout();
+    for (const auto& child : node.getChildren()) layOutLabels(*child);
+}
+
 class WebHost {
 public:
-    bool open();
     void frame();
 
     void answerDialog(const char* id, int which)
@@ -62,7 +120,22 @@ public:
     }
 
 private:
+    // The launch, one part a frame; true when the game runs.
+    bool launch();
+    bool openCanvas();
+    bool openRenderer();
+    void openAudio();
+    void startGame();
+    void progress() const { progress(launchStep_); }
+    void progress(int done) const { pageProgress(done, launchSteps_); }
+    void preloadImages();
+    static int imageSteps(const PackedImage& image) { return static_cast<int>(image.cost / kCostPerStep) + 1; }
     void handle(const SDL_Event& e);
+    void play(const SDL_Event& e);
+    bool backKeyTaken(const SDL_Event& e);
+    void touchCancelled(int id, const EmscriptenTouchEvent& e);
+    void fitBackbuffer();
+    void setBackground(bool hidden, bool portrait);
     void step();
     void resized() const { view().resized(); }
     void toBackground();
@@ -74,6 +147,9 @@ private:
     [[nodiscard]] bool mouseBelieved() const { return seconds() - lastTouch_ >= kTouchMouseSeconds; }
 
     friend EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent*, void*);
+    friend EM_BOOL touchCancelledNow(int, const EmscriptenTouchEvent*, void*);
+
+    enum class Stage { canvas, renderer, audio, images, game, text, running };
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -82,9 +158,24 @@ private:
     std::unique_ptr<headless::TraceWriter> trace_;
     engine::MixerAudio* audio_ = nullptr;
     WebJava* java_ = nullptr;
+    Stage stage_ = Stage::canvas;
+    std::vector<PackedImage> images_;
+    std::size_t nextImage_ = 0;
+    int launchStep_ = 0;
+    int imagesDone_ = 0;
+    std::unique_ptr<engine::PngRows> rows_;
+    int bandRows_ = 1;
+    bool rowsFinished_ = false;
+    int launchSteps_ = 0;
+    bool failed_ = false;
     bool background_ = false;
+    bool hidden_ = false;
+    bool portrait_ = false;
     bool mouseDown_ = false;
+    bool backDown_ = false;
+    engine::Vec2 mousePoint_;
     std::optional<SDL_FingerID> finger_;
+    engine::Vec2 fingerPoint_;
     double lastTouch_ = -1e9;
     double last_ = 0;
     double owed_ = 0;
@@ -99,13 +190,135 @@ WebHost* g_host = nullptr;
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*)
 {
     if (g_host == nullptr || g_host->ended_) return EM_FALSE;
-    if (e->hidden) g_host->toBackground();
-    else g_host->toForeground();
+    g_host->setBackground(e->hidden != 0, g_host->portrait_);
     std::fflush(stdout);
     return EM_FALSE;
 }
 
-bool WebHost::open()
+// A touch the browser took back (a system gesture, the page hidden): it
+// ends nothing in the game. It cannot be cancelled itself, so the default
+// is left alone (asking would only log an error each time).
+EM_BOOL touchCancelledNow(int, const EmscriptenTouchEvent* e, void*)
+{
+    if (g_host == nullptr || g_host->ended_ || e == nullptr) return EM_FALSE;
+    for (int i = 0; i < e->numTouches; ++i) {
+        if (e->touches[i].isChanged == 0) continue;
+        g_host->touchCancelled(static_cast<int>(e->touches[i].identifier), *e);
+    }
+    return EM_FALSE;
+}
+
+bool WebHost::launch()
+{
+    if (stage_ != Stage::canvas) {
+        // What the player does before the game runs is not the game's.
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_WINDOWEVENT) fitBackbuffer();
+        }
+        (void)pageTakeBacks();
+    }
+    switch (stage_) {
+    case Stage::canvas:
+        if (!openCanvas()) {
+            failed_ = true;
+            return false;
+        }
+        images_ = packedImages();
+        // The canvas, its renderer, the sound, the launch and the first
+        // screen's text, and each image by its cost.
+        launchSteps_ = 5 * kPartSteps;
+        for (const auto& image : images_) launchSteps_ += imageSteps(image);
+        launchStep_ = kPartSteps;
+        stage_ = Stage::renderer;
+        break;
+    case Stage::renderer:
+        if (!openRenderer()) {
+            failed_ = true;
+            return false;
+        }
+        launchStep_ += kPartSteps;
+        stage_ = Stage::audio;
+        break;
+    case Stage::audio:
+        openAudio();
+        launchStep_ += kPartSteps;
+        imagesDone_ = launchStep_;
+        stage_ = Stage::images;
+        break;
+    case Stage::images:
+        preloadImages();
+        if (nextImage_ == images_.size()) stage_ = Stage::game;
+        break;
+    case Stage::game:
+        startGame();
+        launchStep_ += kPartSteps;
+        stage_ = Stage::text;
+        break;
+    case Stage::text:
+        if (auto* scene = engine::Director::instance().getRunningScene()) layOutLabels(*scene);
+        launchStep_ += kPartSteps;
+        stage_ = Stage::running;
+        break;
+    case Stage::running: return true;
+    }
+    progress();
+    std::fflush(stdout);
+    return false;
+}
+
+// One frame's share of the images: small ones whole, up to a slice's cost;
+// a costlier one a band of rows a frame.
+void WebHost::preloadImages()
+{
+    if (rows_) {
+        const PackedImage& image = images_[nextImage_];
+        // A band of rows a frame, then the texture in a frame of its own.
+        if (!rowsFinished_) {
+            rowsFinished_ = !rows_->decode(bandRows_);
+            const long done = imageSteps(image) * rows_->rowsDone() / std::max(rows_->rowsInAll(), 1L);
+            launchStep_ = imagesDone_ + static_cast<int>(done);
+            return;
+        }
+        rowsFinished_ = false;
+        // Null when it failed or had warnings: decoded again, and reported,
+        // as its first draw would.
+        SDL_Surface* decoded = rows_->take();
+        (void)context_->preloadImage(image.name, decoded);
+        if (decoded != nullptr) SDL_FreeSurface(decoded);
+        rows_.reset();
+        imagesDone_ += imageSteps(image);
+        ++nextImage_;
+        launchStep_ = imagesDone_;
+        return;
+    }
+    // The first image has a frame to itself: it also sets up the file and
+    // image code's first use.
+    std::uintmax_t cost = nextImage_ == 0 ? kLaunchSliceCost : 0;
+    const std::size_t first = nextImage_;
+    const double until = seconds() + kLaunchSliceSeconds;
+    while (nextImage_ < images_.size() &&
+           (nextImage_ == first || (cost + images_[nextImage_].cost <= kLaunchSliceCost && seconds() < until))) {
+        const PackedImage& image = images_[nextImage_];
+        if (image.cost > kLaunchSliceCost) {
+            if (nextImage_ != first) break;  // frames of its own
+            if (auto file = engine::readImageFile(std::string(kAssetFolder) + "/" + image.name, nullptr)) {
+                rows_ = std::make_unique<engine::PngRows>(std::move(*file));
+                const long all = rows_->rowsInAll();
+                bandRows_ = static_cast<int>(std::max<long>(1, static_cast<long>(static_cast<std::uintmax_t>(all) *
+                                                                                 kLaunchSliceCost / image.cost)));
+                return;
+            }
+        }
+        cost += std::max<std::uintmax_t>(image.cost, 1);
+        (void)context_->preloadImage(image.name);
+        imagesDone_ += imageSteps(image);
+        ++nextImage_;
+    }
+    launchStep_ = imagesDone_;
+}
+
+bool WebHost::openCanvas()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Touches come as finger events only, the mouse as mouse events only.
@@ -123,6 +336,13 @@ bool WebHost::open()
         std::fprintf(stderr, "quizzaro: cannot open the canvas (%s)\n", SDL_GetError());
         return false;
     }
+    // The images are looked for where the game looks for them.
+    engine::Assets::instance().setSearchPaths({kAssetFolder});
+    return true;
+}
+
+bool WebHost::openRenderer()
+{
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
@@ -131,12 +351,27 @@ bool WebHost::open()
     }
     context_ = std::make_unique<engine::SdlRenderer>(renderer_);
     input_.start();
+    // SDL's renderer sets the loop to timers for its swap interval; the page
+    // draws once a display frame.
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    // The runtime asks for a touchcancel to be cancelled, which it cannot be.
+    emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, touchCancelledNow);
+    fitBackbuffer();
+    return true;
+}
 
+void WebHost::openAudio()
+{
     auto audio = engine::MixerAudio::open();
     audio_ = audio.get();
     audio_->setOutputGate([] { return audioRunning() != 0; }, [this] { return static_cast<double>(steps_) * kStep; });
     engine::setAudio(std::move(audio));
+    pageAudioOpened();
+}
 
+void WebHost::startGame()
+{
     trace_ = std::make_unique<headless::TraceWriter>(stdout);
     trace_->setTime(0);
     engine::setTrace(trace_.get());
@@ -144,7 +379,7 @@ bool WebHost::open()
     auto java = std::make_unique<WebJava>();
     java_ = java.get();
     SessionConfig cfg;
-    cfg.assetFolders = {"/assets"};
+    cfg.assetFolders = {kAssetFolder};
     cfg.quiet = true;  // the debug lines reach the console as the trace's log events
     cfg.makeSettings = [] {
         return std::make_unique<engine::TextSettings>(std::make_shared<LocalStorage>(), kSettingsKey,
@@ -155,14 +390,37 @@ bool WebHost::open()
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     last_ = seconds();
     pageReady();
-    std::fflush(stdout);
-    return true;
+    // A page hidden or held upright while it launched starts in the background.
+    EmscriptenVisibilityChangeEvent visibility{};
+    const bool hidden = emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden != 0;
+    setBackground(hidden, pagePortrait() != 0);
+}
+
+// The app is in the background while the page is hidden or the phone is
+// upright (the turn-your-phone notice covers it), and comes back only when
+// neither is so.
+void WebHost::setBackground(bool hidden, bool portrait)
+{
+    hidden_ = hidden;
+    portrait_ = portrait;
+    if (hidden_ || portrait_) toBackground();
+    else toForeground();
 }
 
 void WebHost::toBackground()
 {
     if (background_) return;
     background_ = true;
+    // A press held when the app left is not going to end in the game.
+    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    if (mouseDown_) {
+        mouseDown_ = false;
+        events.touchCancelled(kMouseTouch, mousePoint_);
+    }
+    if (finger_) {
+        finger_.reset();
+        events.touchCancelled(kFingerTouch, fingerPoint_);
+    }
     if (auto* app = engine::Application::instance()) app->applicationDidEnterBackground();
 }
 
@@ -176,8 +434,68 @@ void WebHost::toForeground()
     owed_ = 0;
 }
 
+void WebHost::touchCancelled(int id, const EmscriptenTouchEvent&)
+{
+    if (!finger_ || *finger_ != static_cast<SDL_FingerID>(id)) return;
+    finger_.reset();
+    lastTouch_ = seconds();
+    engine::Director::instance().eventDispatcher().touchCancelled(kFingerTouch, fingerPoint_);
+}
+
+// The canvas's backbuffer is exactly the device pixels the page laid it out
+// on (the runtime's own sizing can come out a pixel short, then stretched).
+void WebHost::fitBackbuffer()
+{
+    int w = 0, h = 0;
+    pageBackbuffer(&w, &h);
+    if (w <= 0 || h <= 0) return;
+    int cw = 0, ch = 0;
+    emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+    if (cw == w && ch == h) return;
+    emscripten_set_canvas_element_size("#canvas", w, h);
+    if (renderer_ != nullptr) SDL_RenderSetViewport(renderer_, nullptr);
+}
+
 void WebHost::handle(const SDL_Event& e)
 {
+    if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            fitBackbuffer();
+            resized();
+        }
+        return;
+    }
+    // Pads plugged in or pulled out count whatever the app is doing.
+    if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        input_.handle(e);
+        return;
+    }
+    // In the background (hidden, or upright behind the notice) nothing the
+    // player does reaches the game.
+    if (!background_) play(e);
+}
+
+// The back key reaches the game only while none of the app's dialogs is
+// open (the dialog has it, as on a phone), and its release only for a press
+// the game saw: a dialog opened by the first of several quick backs takes
+// the others.
+bool WebHost::backKeyTaken(const SDL_Event& e)
+{
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+    if (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) return false;
+    if (!java_->openDialogs().empty()) return true;
+    if (e.type == SDL_KEYDOWN) {
+        if (e.key.repeat == 0) backDown_ = true;
+        return false;
+    }
+    if (!backDown_) return true;
+    backDown_ = false;
+    return false;
+}
+
+void WebHost::play(const SDL_Event& e)
+{
+    if (backKeyTaken(e)) return;
     if (input_.handle(e)) return;  // keys and pads
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
     switch (e.type) {
@@ -186,16 +504,19 @@ void WebHost::handle(const SDL_Event& e)
             !mouseBelieved())
             break;
         mouseDown_ = true;
-        events.touchBegan(kMouseTouch, viewPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        mousePoint_ = viewPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        events.touchBegan(kMouseTouch, mousePoint_);
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-        events.touchMoved(kMouseTouch, viewPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        mousePoint_ = viewPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        events.touchMoved(kMouseTouch, mousePoint_);
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
         mouseDown_ = false;
-        events.touchEnded(kMouseTouch, viewPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        mousePoint_ = viewPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        events.touchEnded(kMouseTouch, mousePoint_);
         break;
     case SDL_FINGERDOWN:
         lastTouch_ = seconds();
@@ -203,23 +524,23 @@ void WebHost::handle(const SDL_Event& e)
         // game's listeners take one touch at a time.
         if (finger_ || mouseDown_) break;
         finger_ = e.tfinger.fingerId;
-        events.touchBegan(kFingerTouch, viewPointNormalised(e.tfinger.x, e.tfinger.y));
+        fingerPoint_ = viewPointNormalised(e.tfinger.x, e.tfinger.y);
+        events.touchBegan(kFingerTouch, fingerPoint_);
         break;
     case SDL_FINGERMOTION:
         lastTouch_ = seconds();
         if (finger_ && *finger_ == e.tfinger.fingerId) {
-            events.touchMoved(kFingerTouch, viewPointNormalised(e.tfinger.x, e.tfinger.y));
+            fingerPoint_ = viewPointNormalised(e.tfinger.x, e.tfinger.y);
+            events.touchMoved(kFingerTouch, fingerPoint_);
         }
         break;
     case SDL_FINGERUP:
         lastTouch_ = seconds();
         if (finger_ && *finger_ == e.tfinger.fingerId) {
             finger_.reset();
-            events.touchEnded(kFingerTouch, viewPointNormalised(e.tfinger.x, e.tfinger.y));
+            fingerPoint_ = viewPointNormalised(e.tfinger.x, e.tfinger.y);
+            events.touchEnded(kFingerTouch, fingerPoint_);
         }
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) resized();
         break;
     default: break;
     }
@@ -237,15 +558,33 @@ void WebHost::step()
 
 void WebHost::frame()
 {
-    if (ended_) return;
+    if (ended_ || failed_) return;
+    if (stage_ != Stage::running) {
+        if (!launch()) {
+            if (failed_) emscripten_cancel_main_loop();
+            return;
+        }
+    }
     engine::Director& director = engine::Director::instance();
     trace_->setTime(static_cast<double>(steps_) * kStep);
+    if ((pagePortrait() != 0) != portrait_) setBackground(hidden_, !portrait_);
+    // The browser's back is the back key, pressed and released.
+    for (int n = pageTakeBacks(); n > 0 && !background_; --n) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_AC_BACK;
+        SDL_PushEvent(&key);
+        key.type = SDL_KEYUP;
+        SDL_PushEvent(&key);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
 
     const double now = seconds();
     owed_ += now - last_;
     last_ = now;
+    // The game's clock stands still in the background.
+    if (background_) owed_ = 0;
     int steps = 0;
     while (owed_ >= kStep && steps < kMaxStepsPerFrame && !director.hasEnded()) {
         step();
@@ -306,7 +645,7 @@ int main()
 {
     static WebHost host;
     g_host = &host;
-    if (!host.open()) return 1;
+    // Everything else happens in the frames, a part at a time.
     emscripten_set_main_loop([] { g_host->frame(); }, 0, 1);
     return 0;
 }

@@ -18,9 +18,11 @@ EM_JS(char*, storageGet, (const char* key, int* status, int* length), {
         text = window.localStorage.getItem(UTF8ToString(key));
         HEAP32[status >> 2] = 0;
         if (text === null) return 0;
+        // A storage of the browser's own making may answer with another type.
+        if (typeof text !== "string") throw new TypeError("the stored value is not text but of type " + typeof text);
     } catch (e) {
         HEAP32[status >> 2] = 1;
-        text = String(e && e.name ? e.name + ": " + e.message : e);
+        text = String(e && e.name ? e.name + ": " + e.message : e).slice(0, 200);
     }
     var size = lengthBytesUTF8(text);
     var out = _malloc(size + 1);
@@ -52,7 +54,7 @@ EM_JS(int, storageSet, (const char* key, const char* text, int length, char** wh
         window.localStorage.setItem(UTF8ToString(key), value);
         return 0;
     } catch (e) {
-        var reason = String(e && e.name ? e.name + ": " + e.message : e);
+        var reason = String(e && e.name ? e.name + ": " + e.message : e).slice(0, 200);
         var size = lengthBytesUTF8(reason) + 1;
         var out = _malloc(size);
         if (out) {

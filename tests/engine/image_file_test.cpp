@@ -379,3 +379,86 @@ TEST(PngDecode, EverySeedOfTheFuzzTargetDecodesAsSdlImageDoes)
     }
     EXPECT_GE(files, 5);
 }
+
+namespace {
+
+// The same picture as makePng's RGBA, interlaced (Adam7), with libpng's own writer.
+Bytes makeInterlacedPng(int w, int h)
+{
+    const Bytes plain = makePng(PNG_FORMAT_RGBA, w, h);
+    SDL_Surface* s = decodePng(plain, nullptr, nullptr);
+    if (s == nullptr) return {};
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) rows[static_cast<std::size_t>(y)] = static_cast<png_bytep>(s->pixels) + y * s->pitch;
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+FileBytes fileOf(const Bytes& png)
+{
+    FileBytes f;
+    f.size = png.size();
+    f.data.reset(new unsigned char[std::max<std::size_t>(f.size, 1)]);
+    std::copy(png.begin(), png.end(), f.data.get());
+    return f;
+}
+
+}  // namespace
+
+// A picture decoded a band of rows at a time (a page spreading its launch
+// over frames) is the picture decoded whole, for every layout and band.
+TEST(PngRows, BandByBandGiveThePictureDecodedWhole)
+{
+    const std::pair<const char*, Bytes> pictures[] = {
+        {"rgba", makePng(PNG_FORMAT_RGBA, 9, 7)},       {"rgb", makePng(PNG_FORMAT_RGB, 9, 7)},
+        {"palette", makePng(PNG_FORMAT_RGBA_COLORMAP, 9, 7)}, {"sixteen", makePng(PNG_FORMAT_LINEAR_RGB_ALPHA, 9, 7)},
+        {"interlaced", makeInterlacedPng(9, 7)},
+    };
+    for (const auto& [name, png] : pictures) {
+        ASSERT_FALSE(png.empty()) << name;
+        SDL_Surface* whole = decodePng(png, nullptr, nullptr);
+        ASSERT_NE(whole, nullptr) << name;
+        for (const int band : {1, 2, 3, 100}) {
+            SCOPED_TRACE(std::string(name) + ", bands of " + std::to_string(band));
+            PngRows rows(fileOf(png));
+            int calls = 1;
+            while (rows.decode(band)) ++calls;
+            EXPECT_EQ(rows.rowsDone(), rows.rowsInAll());
+            EXPECT_EQ(calls, static_cast<int>((rows.rowsInAll() + band - 1) / band));
+            SDL_Surface* banded = rows.take();
+            ASSERT_NE(banded, nullptr);
+            EXPECT_EQ(rgbaOf(banded), rgbaOf(whole));
+            SDL_FreeSurface(banded);
+        }
+        SDL_FreeSurface(whole);
+    }
+}
+
+TEST(PngRows, ADamagedPictureGivesNothingAndPrintsNothing)
+{
+    Bytes png = makePng(PNG_FORMAT_RGBA, 16, 16);
+    png.resize(png.size() - 30);
+    testing::internal::CaptureStderr();
+    PngRows rows(fileOf(png));
+    while (rows.decode(4)) {
+    }
+    SDL_Surface* s = rows.take();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(s, nullptr);
+    if (s) SDL_FreeSurface(s);
+}

@@ -131,3 +131,44 @@ TEST(TextSettings, AWriteThatDoesNotLandKeepsTheStoredSettingsAndIsTriedAgain)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextSettings, ADamagedValueTooBigToCopyAsideGivesWayToTheSettingsSaidOnce)
+{
+    auto storage = std::make_shared<MemoryTextStorage>();
+    storage->values[kKey] = "{" + std::string(60, '7');
+    storage->capacity = 100;  // the value fits once, not twice
+    testing::internal::CaptureStderr();
+    auto s = open(storage);
+    s->setInt("DayChange", 4);
+    s->flush();
+    s->setInt("DayChange", 5);
+    s->flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("could not be kept aside ("), 1u) << err;
+    EXPECT_EQ(count("gave way to the game's settings"), 1u) << err;
+    EXPECT_EQ(count("\n"), 2u) << err;
+    EXPECT_EQ(open(storage)->getInt("DayChange"), 5);
+}
+
+TEST(TextSettings, MessagesQuoteAShortExcerptOfAHugeValue)
+{
+    const std::string huge(1 << 20, '7');
+    for (const std::string& text : {"{\"DayChange\": 1" + huge + "x}", "{\"" + huge + "\": \"x\"}", "{" + huge}) {
+        auto storage = std::make_shared<MemoryTextStorage>();
+        storage->values[kKey] = text;
+        testing::internal::CaptureStderr();
+        open(storage);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_LT(err.size(), 600u) << err.substr(0, 600);
+        EXPECT_NE(err.find("is damaged"), std::string::npos) << err.substr(0, 600);
+    }
+}
+
+}  // namespace

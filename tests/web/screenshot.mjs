@@ -14,7 +14,7 @@ const server = await serve(webDir);
 const browser = await launchBrowser();
 try {
   const context = await browser.newContext({ viewport: { width: 852, height: 393 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
-  const game = await GamePage.open(context, server.url);
+  const game = await GamePage.open(context, `${server.url}?trace`);
   const q = await game.startGame({ touch: true });
   await new Promise((r) => setTimeout(r, Math.max(0, q.at + 7000 - Date.now())));
   await game.page.screenshot({ path: output, scale: 'device' });

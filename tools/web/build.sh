@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game for the browser: build/web/ gets plain static files
-# (index.html, page.js, page.css, quizzaro.js, quizzaro.wasm, quizzaro.data) that any web server
-# can host; .wasm must be served as application/wasm. Also builds the
+# (index.html and the page's scripts, styles, offline worker, manifest and
+# icons; quizzaro.js, quizzaro.wasm, quizzaro.data) that any web server can
+# host; .wasm must be served as application/wasm. The copy is stamped with
+# its files' hashes and a version made from them (tools/web/stamp.py). Also builds the
 # headless program for node (build/web-build/hosts/quizzaro.js).
 #
 # On a fresh Debian 12 machine it first installs what it needs
@@ -34,7 +36,7 @@ out.write_text("".join(sorted(chars)), encoding="utf-8")
 PY
 for f in "$root"/assets/*; do
   name="$(basename "$f")"
-  case "$name" in source | README.md | quizzaro.svg) continue ;; esac
+  case "$name" in source | web | README.md | quizzaro.svg) continue ;; esac
   if [[ "$name" == *.ttf ]]; then
     if [ ! -f "$stage/$name" ] || [ "$f" -nt "$stage/$name" ] || [ "$text" -nt "$stage/$name" ]; then
       /usr/bin/python3 -m fontTools.subset "$f" --text-file="$text" --output-file="$stage/$name.tmp" \
@@ -67,9 +69,11 @@ cmake --build "$build" -j "$(nproc)" --target quizzaro_web quizzaro_app
 
 rm -rf "$out"
 mkdir -p "$out"
-cp "$build/web/index.html" "$build/web/page.js" "$build/web/page.css" "$build/web/quizzaro.js" "$build/web/quizzaro.wasm" "$build/web/quizzaro.data" "$out/"
+cp "$root"/hosts/web/page/* "$root"/assets/web/* "$out/"
+cp "$build/web/quizzaro.js" "$build/web/quizzaro.wasm" "$build/web/quizzaro.data" "$out/"
+version="$(/usr/bin/python3 "$root/tools/web/stamp.py" "$out")"
 
-echo "The page is in build/web/ (serve .wasm as application/wasm):"
+echo "The page (version $version) is in build/web/ (serve .wasm as application/wasm):"
 total=0
 totalz=0
 for f in "$out"/*; do
@@ -77,6 +81,6 @@ for f in "$out"/*; do
   z=$(gzip -9 -c "$f" | wc -c)
   total=$((total + raw))
   totalz=$((totalz + z))
-  printf '  %-14s %9d bytes, %9d gzip\n' "$(basename "$f")" "$raw" "$z"
+  printf '  %-22s %9d bytes, %9d gzip\n' "$(basename "$f")" "$raw" "$z"
 done
-printf '  %-14s %9d bytes, %9d gzip\n' "total" "$total" "$totalz"
+printf '  %-22s %9d bytes, %9d gzip\n' "total" "$total" "$totalz"

@@ -301,6 +301,15 @@ const SdlRenderer::Tex& SdlRenderer::texture(std::string_view file)
     return it->second.texture ? it->second : placeholder();
 }
 
+bool SdlRenderer::preloadImage(std::string_view file, SDL_Surface* decoded)
+{
+    if (decoded == nullptr || textures_.find(file) != textures_.end()) return preloadImage(file);
+    Tex t = makeTexture(decoded, SDL_ScaleModeLinear, true);  // as texture() makes it
+    if (t.texture == nullptr) return preloadImage(file);  // decoded again, and reported as a first draw would
+    textures_.emplace(std::string(file), t);
+    return true;
+}
+
 const SdlRenderer::Tex& SdlRenderer::particleTexture(const ParticleSystem& system, const ParticleConfig& config)
 {
     auto it = particleImages_.find(system.getFile());

@@ -48,6 +48,13 @@ public:
     void drawParticles(const ParticleSystem& system, const Affine& world, std::uint8_t opacity) override;
     void drawCover(float alpha) override;
 
+    // Decodes and uploads an image before it is first drawn (a host that
+    // spreads the work of its first frames); false when it cannot be shown.
+    bool preloadImage(std::string_view file) { return &texture(file) != &placeholder_; }
+    // The same with the image already decoded by the caller (`decoded`, not
+    // taken); a file already loaded is left as it is.
+    bool preloadImage(std::string_view file, SDL_Surface* decoded);
+
     // Forgets every texture and rasterised text (the asset folders changed).
     void clearCaches();
 

@@ -6,42 +6,90 @@ var quizzaroPage = (function () {
   var DESIGN_W = 1136, DESIGN_H = 640;
   var canvas = document.getElementById("canvas");
   var say = function (text) { console.log("page: " + text); };
+  var on = function (target, types, handler, options) {
+    types.forEach(function (type) { target.addEventListener(type, handler, options); });
+  };
 
-  // The largest 1136:640 rectangle in the viewport, on whole device pixels.
-  var portrait = null;
+  // The safe area (clear of a notch and rounded corners) as the browser
+  // gives it: the padding of an invisible element made of env() insets.
+  var safeArea = document.createElement("div");
+  safeArea.id = "safe-area";
+  document.body.appendChild(safeArea);
+
+  // The largest 1136:640 rectangle in the safe area, on whole device pixels;
+  // the host makes the canvas's backbuffer exactly that many pixels.
+  var portrait = null, backbuffer = { width: 0, height: 0 };
   function layout() {
     var vw = window.innerWidth, vh = window.innerHeight, dpr = window.devicePixelRatio || 1;
-    var w = Math.floor(Math.min(vw * dpr, vh * dpr * DESIGN_W / DESIGN_H));
-    var h = Math.floor(w * DESIGN_H / DESIGN_W);
+    var inset = getComputedStyle(safeArea);
+    var top = parseFloat(inset.paddingTop) || 0, right = parseFloat(inset.paddingRight) || 0;
+    var bottom = parseFloat(inset.paddingBottom) || 0, left = parseFloat(inset.paddingLeft) || 0;
+    var aw = Math.max(0, vw - left - right), ah = Math.max(0, vh - top - bottom);
+    var w = Math.max(1, Math.floor(Math.min(aw * dpr, ah * dpr * DESIGN_W / DESIGN_H)));
+    var h = Math.max(1, Math.floor(w * DESIGN_H / DESIGN_W));
+    var changed = w !== backbuffer.width || h !== backbuffer.height;
+    backbuffer = { width: w, height: h };
     canvas.style.width = (w / dpr) + "px";
     canvas.style.height = (h / dpr) + "px";
-    canvas.style.left = ((vw - w / dpr) / 2) + "px";
-    canvas.style.top = ((vh - h / dpr) / 2) + "px";
+    canvas.style.left = (Math.round((left + (aw - w / dpr) / 2) * dpr) / dpr) + "px";
+    canvas.style.top = (Math.round((top + (ah - h / dpr) / 2) * dpr) / dpr) + "px";
     var now = vh > vw;
     if (now !== portrait) {
       portrait = now;
       document.body.classList.toggle("portrait", now);
       say(now ? "portrait: the turn-your-phone notice is shown" : "landscape");
     }
+    return changed;
   }
   window.addEventListener("resize", layout);
   layout();
+  // The insets can change without a resize (a phone turned the other way
+  // round): the canvas's size then changes as if the window had, so that the
+  // runtime measures it again.
+  if (typeof ResizeObserver === "function") {
+    new ResizeObserver(function () {
+      if (layout()) window.dispatchEvent(new Event("resize"));
+    }).observe(safeArea, { box: "border-box" });
+  }
 
   // The browser's own gestures on the canvas (scrolling, zooming, and mouse
   // events made up from touches) would act on the page or count a tap twice.
-  ["touchstart", "touchmove", "touchend", "touchcancel"].forEach(function (type) {
-    canvas.addEventListener(type, function (e) { e.preventDefault(); }, { passive: false });
-  });
+  // A touchcancel cannot be cancelled: asking would only log an error.
+  on(canvas, ["touchstart", "touchmove", "touchend", "touchcancel"], function (e) {
+    if (e.cancelable) e.preventDefault();
+  }, { passive: false });
 
-  // Sound may start only after a gesture; fullscreen and landscape only on a
-  // tap, and only where the browser allows it.
-  var tapped = false;
-  function resumeAudio() {
+  // Sound may start only after a gesture: every gesture asks until the
+  // browser lets it run (a refusal is retried on the next one, and a context
+  // made after the gesture asks at once).
+  var audioSaid = false;
+  function audioContext() {
     var sdl = window.Module && Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state !== "running") {
-      sdl.audioContext.resume().then(function () { say("audio running"); }, function () {});
+    return sdl && sdl.audioContext;
+  }
+  function watchAudio(context) {
+    if (context.quizzaroWatched) return;
+    context.quizzaroWatched = true;
+    var check = function () {
+      if (context.state === "running" && !audioSaid) {
+        audioSaid = true;
+        say("audio running");
+      }
+    };
+    context.addEventListener("statechange", check);
+    check();
+  }
+  function resumeAudio() {
+    var context = audioContext();
+    if (!context) return;
+    watchAudio(context);
+    if (context.state !== "running" && context.state !== "closed") {
+      Promise.resolve(context.resume()).catch(function () {});
     }
   }
+
+  // Fullscreen and landscape only on a tap, and only where the browser allows it.
+  var tapped = false;
   function firstTap() {
     if (tapped) return;
     tapped = true;
@@ -57,8 +105,32 @@ var quizzaroPage = (function () {
       }).catch(function (e) { say("fullscreen or landscape lock refused (" + (e && e.name) + ")"); });
     } catch (e) { say("fullscreen refused (" + (e && e.name) + ")"); }
   }
-  document.addEventListener("touchend", function () { resumeAudio(); firstTap(); }, true);
-  ["mousedown", "keydown", "pointerup"].forEach(function (type) { document.addEventListener(type, resumeAudio, true); });
+
+  // The browser's back (a phone's back gesture) is the game's back key: after
+  // a gesture the page holds one history entry of its own, and its popping
+  // is a back key press. Only a later gesture renews it, so two backs in a
+  // row leave the page as the player expects.
+  var heldEntry = false, backs = 0;
+  function holdEntry() {
+    if (heldEntry || !window.history || !history.pushState) return;
+    try {
+      history.pushState({ quizzaro: "back" }, "");
+      heldEntry = true;
+    } catch (e) { /* not allowed here: back leaves, as before */ }
+  }
+  window.addEventListener("popstate", function () {
+    if (!heldEntry) return;
+    heldEntry = false;
+    if (shown) answer(0);  // as the back key on a phone's dialog
+    else backs += 1;
+  });
+
+  function gesture() {
+    resumeAudio();
+    holdEntry();
+  }
+  document.addEventListener("touchend", function () { gesture(); firstTap(); }, true);
+  on(document, ["mousedown", "mouseup", "pointerup", "keydown", "keyup", "click"], gesture, true);
 
   // The app's Java part.
   var dialogs = [], shown = null;
@@ -84,8 +156,10 @@ var quizzaroPage = (function () {
     });
     dialogBox.classList.add("open");
     say("dialog " + shown.id + " shown: " + JSON.stringify({ title: shown.title, message: shown.message, buttons: shown.buttons }));
-    var first = row.querySelector("#dialog-button2") || row.querySelector("button");
-    if (first) first.focus();
+    // The focus starts on the safe answer, so a stray key never confirms.
+    var buttons = Array.prototype.slice.call(row.querySelectorAll("button"));
+    var safe = buttons.filter(function (b) { return /^(no|cancel)$/i.test(b.textContent.trim()); })[0] || buttons[0];
+    if (safe) safe.focus();
   }
   function answer(which) {
     if (!shown) return;
@@ -96,17 +170,55 @@ var quizzaroPage = (function () {
     Module.ccall("quizzaro_dialog_answered", null, ["string", "number"], [id, which]);
     showNext();
   }
-  // While a dialog is open its keys are its own: Escape closes it without a
-  // button (as the phone's back key does), and the game does not see them.
+  // While a dialog is open its keys are its own and the game does not see
+  // them: Escape closes it without a button (as the phone's back key does),
+  // Enter and Space press the focused button. The key-up of a key the dialog
+  // took is the dialog's too (else the game would take it as a new back
+  // key), while a key that went down to the game comes up to the game.
+  var taken = {};
+  var keyName = function (e) { return e.code || e.key; };
   window.addEventListener("keydown", function (e) {
+    var name = keyName(e);
+    if (taken[name]) {  // a repeat of a key the dialog took
+      e.stopImmediatePropagation();
+      e.preventDefault();
+      return;
+    }
     if (!shown) return;
-    if (e.key === "Escape") answer(0);
     e.stopImmediatePropagation();
+    // Held since before the dialog: the game saw it go down and sees it come up.
+    if (e.repeat) return;
+    taken[name] = true;
+    if (e.key === "Escape") {
+      e.preventDefault();
+      answer(0);
+    } else if (e.key === "Enter" || e.key === " " || e.key === "Spacebar") {
+      e.preventDefault();
+      var focused = document.activeElement;
+      if (focused && focused.tagName === "BUTTON" && dialogBox.contains(focused)) focused.click();
+    }
   }, true);
-  window.addEventListener("keyup", function (e) { if (shown) e.stopImmediatePropagation(); }, true);
-  ["mousedown", "mouseup", "touchstart", "touchend"].forEach(function (type) {
-    dialogBox.addEventListener(type, function (e) { e.stopPropagation(); });
+  window.addEventListener("keypress", function (e) {
+    if (shown || taken[keyName(e)]) e.stopImmediatePropagation();
+  }, true);
+  window.addEventListener("keyup", function (e) {
+    var name = keyName(e);
+    if (!taken[name]) return;
+    delete taken[name];
+    e.stopImmediatePropagation();
+    e.preventDefault();  // a Space's key-up would press the focused button again
+  }, true);
+  // A key-up lost to another window leaves nothing taken.
+  window.addEventListener("blur", function () { taken = {}; });
+  // Presses on the dialog are its own; the release of a press that began on
+  // the game still reaches the game, or it would wait for it for ever.
+  var pressOnDialog = false;
+  dialogBox.addEventListener("mousedown", function (e) { pressOnDialog = true; e.stopPropagation(); });
+  dialogBox.addEventListener("mouseup", function (e) {
+    if (pressOnDialog) e.stopPropagation();
+    pressOnDialog = false;
   });
+  on(dialogBox, ["touchstart", "touchend"], function (e) { e.stopPropagation(); });
 
   document.getElementById("restart").addEventListener("click", function () { location.reload(); });
 
@@ -118,6 +230,28 @@ var quizzaroPage = (function () {
     clientPoint: function (x, y) {
       var r = canvas.getBoundingClientRect();
       return { x: r.left + x / DESIGN_W * r.width, y: r.top + (1 - y / DESIGN_H) * r.height };
+    },
+    // What the host asks each frame: the backbuffer's size in device pixels,
+    // whether the phone is upright (the app then is in the background), and
+    // how often the browser's back was used since it last asked.
+    backbuffer: function () { return backbuffer; },
+    portrait: function () { return portrait; },
+    takeBacks: function () {
+      var n = backs;
+      backs = 0;
+      return n;
+    },
+    // The game opened its sound output: a gesture may have come before it.
+    audioOpened: function () {
+      var context = audioContext();
+      if (!context) return;
+      watchAudio(context);
+      if (navigator.userActivation && navigator.userActivation.hasBeenActive) resumeAudio();
+    },
+    // The launch's progress, in steps done of all: a splash can show it (the
+    // "quizzaro-launch" event on window, detail {done, total}).
+    progress: function (done, total) {
+      window.dispatchEvent(new CustomEvent("quizzaro-launch", { detail: { done: done, total: total } }));
     },
     showDialog: function (id, title, message, buttons) {
       dialogs.push({ id: id, title: title, message: message, buttons: buttons });
@@ -132,6 +266,7 @@ var quizzaroPage = (function () {
     firstFrame: function () {
       window.quizzaroFirstFrame = performance.now();
       say("first frame drawn at " + Math.round(window.quizzaroFirstFrame) + " ms");
+      quizzaroLoader.started();
     },
     ended: function () {
       dialogBox.classList.remove("open");
@@ -143,32 +278,9 @@ var quizzaroPage = (function () {
 })();
 
 var Module = {
-  canvas: document.getElementById("canvas"),
-  // Standard output carries the trace (one JSON object a line); standard
-  // error the program's own reports, which are warnings in a page.
-  print: function (text) { console.log(text); },
-  printErr: function (text) { console.warn(text); },
-  onAbort: function (what) {
-    console.error("page: the game stopped: " + what);
-    document.getElementById("turn").remove();
-    var ended = document.getElementById("ended");
-    ended.querySelector("h1").textContent = "The game stopped because of an error.";
-    ended.querySelector("p").textContent = String(what);
-    ended.classList.add("open");
-  }
+  canvas: document.getElementById("canvas")
+  // (its printing, abort report and loading: loader.js)
 };
 
 // The context menu would open on a long press or a right click.
 document.getElementById("canvas").addEventListener("contextmenu", function (e) { e.preventDefault(); });
-
-// The runtime, loaded after the page object exists.
-(function () {
-  var script = document.createElement("script");
-  script.src = "quizzaro.js";
-  script.async = true;
-  script.addEventListener("error", function () {
-    console.error("page: quizzaro.js could not be loaded");
-    document.body.append("The game could not be loaded.");
-  });
-  document.body.appendChild(script);
-})();

@@ -20,12 +20,20 @@ export function chromiumPath() {
 }
 
 // Flags that keep a headless run quiet on a machine without the internet:
-// no background connections, no component or sync traffic.
+// no background connections, no component or sync traffic. Headless
+// Chromium lets any page play sound; a phone's browser waits for the
+// page's first gesture (its user activation), and so does this one.
 const quietFlags = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-  '--no-first-run', '--disable-default-apps', '--autoplay-policy=user-gesture-required',
+  '--no-first-run', '--disable-default-apps', '--autoplay-policy=document-user-activation-required',
 ];
 
 export async function launchBrowser() {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args: quietFlags });
+}
+
+// A browser with a normal (not incognito) profile kept in `dir`, as a
+// player's browser is; `options` as for a context.
+export async function launchProfile(dir, options = {}) {
+  return chromium.launchPersistentContext(dir, { executablePath: chromiumPath(), headless: true, args: quietFlags, ...options });
 }

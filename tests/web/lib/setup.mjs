@@ -40,8 +40,9 @@ export function useBrowser() {
     state.contexts.push(context);
     return context;
   };
-  // A new tab with the game, at its first drawn frame.
-  state.open = async (context, path = '', options = {}) => {
+  // A new tab with the game, at its first drawn frame. "?trace" has the page
+  // write the game's trace (its debug lines name the right answers).
+  state.open = async (context, path = '?trace', options = {}) => {
     const game = await GamePage.open(context, state.server.url + path, options);
     state.pages.push(game);
     return game;

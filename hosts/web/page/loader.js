@@ -1,0 +1,312 @@
+"use strict";
+// Starts the game: the splash with the download's progress, the runtime's
+// files fetched and checked against the size and SHA-256 the build wrote
+// (the <meta name="quizzaro-build"> of index.html), the WebAssembly compiled,
+// then quizzaro.js run (its hash checked by the browser too). Any failure
+// turns the splash into a message and a "Try again" button. Once the game
+// draws, the splash goes and the offline worker (sw.js) is registered.
+var quizzaroLoader = (function () {
+  var STALL_MS = 15000;
+  var say = function (text) { console.log("page: " + text); };
+  var splash = document.getElementById("splash");
+  var bar = document.getElementById("splash-progress");
+  var status = document.getElementById("splash-status");
+  var started = false, failed = false, scriptRan = false;
+  var controllers = [], received = {}, expected = 0, pending = 0, stallTimer = 0;
+
+  // The build's own record of its files: {version, files: {name: {url, size, sha256}}}.
+  // A page that was not stamped by tools/web/build.sh loads its files unchecked.
+  var build = null;
+  try {
+    var meta = document.querySelector('meta[name="quizzaro-build"]');
+    if (meta && meta.content) build = JSON.parse(meta.content);
+  } catch (e) { build = null; }
+  var fileInfo = function (name) {
+    return (build && build.files[name]) || { url: name, size: 0, sha256: "" };
+  };
+
+  // The trace and the game's debug lines name every right answer: they reach
+  // the console only when the address asks for them.
+  var trace = new URLSearchParams(location.search).has("trace");
+
+  // After "Try again" the files are fetched past the browser's cache, which
+  // may hold the damaged copy.
+  var retried = false;
+  try {
+    retried = sessionStorage.getItem("quizzaro.retry") === "1";
+    sessionStorage.removeItem("quizzaro.retry");
+  } catch (e) { /* no session storage: a plain reload */ }
+
+  // --- Failure -----------------------------------------------------------------
+  function fail(message, detail) {
+    if (failed || started) return;
+    failed = true;
+    controllers.forEach(function (c) { c.abort(); });
+    clearTimeout(stallTimer);
+    console.error("page: the game could not start: " + message + (detail ? " (" + detail + ")" : ""));
+    splash.classList.add("failed");
+    splash.setAttribute("role", "alert");
+    document.getElementById("splash-error").textContent = message;
+    var retry = document.getElementById("splash-retry");
+    retry.hidden = false;
+    retry.focus();
+  }
+  document.getElementById("splash-retry").addEventListener("click", function () {
+    try { sessionStorage.setItem("quizzaro.retry", "1"); } catch (e) { /* a plain reload then */ }
+    location.reload();
+  });
+  var MISSING = "A file of the game is missing on the server";
+  var LOST = "The connection was lost while the game was downloading. Check the connection and try again.";
+  var DAMAGED = "A file of the game arrived damaged";
+  var CUT = "A file of the game arrived incomplete";
+
+  // --- Downloads with progress and a watch for stalls ----------------------------
+  function showProgress() {
+    var got = 0;
+    Object.keys(received).forEach(function (k) { got += received[k]; });
+    var share = expected ? Math.min(1, got / expected) : 0;
+    bar.value = Math.floor(share * 100);
+    status.textContent = "Loading " + bar.value + " %";
+  }
+  function watchStall() {
+    clearTimeout(stallTimer);
+    stallTimer = setTimeout(function () {
+      fail("The download stopped: nothing arrived for " + STALL_MS / 1000 + " seconds. Check the connection and try again.");
+    }, STALL_MS);
+  }
+  function sizeText(n) { return n.toLocaleString("en"); }
+
+  // Fetches a file of the build whole; resolves to {bytes, type}, having
+  // checked its status, size and hash. Rejects with a message for the player.
+  function download(name) {
+    var info = fileInfo(name);
+    var controller = typeof AbortController === "function" ? new AbortController() : null;
+    if (controller) controllers.push(controller);
+    received[name] = 0;
+    ++pending;
+    watchStall();
+    var options = { signal: controller ? controller.signal : undefined, cache: retried ? "reload" : "default" };
+    return fetch(info.url, options).catch(function () { throw { message: LOST, detail: name }; }).then(function (response) {
+      if (!response.ok) {
+        throw { message: MISSING + " (" + name + ": " + response.status + " " + response.statusText + ").", detail: name };
+      }
+      var type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
+      var size = info.size || Number(response.headers.get("Content-Length")) || 0;
+      if (!info.size) expected += size;  // (an unstamped page: as the server says)
+      var chunks = [], length = 0;
+      var reader = response.body && response.body.getReader();
+      if (!reader) return response.arrayBuffer().then(function (b) { return { bytes: new Uint8Array(b), type: type }; });
+      function pump() {
+        return reader.read().then(function (part) {
+          if (part.done) return;
+          chunks.push(part.value);
+          length += part.value.length;
+          received[name] = Math.min(length, size || length);
+          watchStall();
+          showProgress();
+          return pump();
+        });
+      }
+      return pump().catch(function () { throw { message: LOST, detail: name }; }).then(function () {
+        var bytes = new Uint8Array(length), at = 0;
+        chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+        return { bytes: bytes, type: type };
+      });
+    }).then(function (file) {
+      // (all bytes in: what follows is checking and compiling, not waiting)
+      if (--pending === 0) clearTimeout(stallTimer);
+      if (!info.sha256) return file;
+      if (file.bytes.length < info.size) {
+        throw { message: CUT + " (" + name + ": " + sizeText(file.bytes.length) + " of " + sizeText(info.size) + " bytes).", detail: name };
+      }
+      if (file.bytes.length !== info.size) {
+        throw { message: DAMAGED + " (" + name + " is not the one of this version).", detail: "size " + file.bytes.length };
+      }
+      return sha256(file.bytes).then(function (hex) {
+        if (hex !== info.sha256) {
+          throw { message: DAMAGED + " (" + name + " is not the one of this version).", detail: "hash " + hex };
+        }
+        return file;
+      });
+    });
+  }
+
+  // --- SHA-256 -------------------------------------------------------------------
+  // The browser's own where it has it (secure contexts), else a plain one.
+  function hexOf(buffer) {
+    return Array.prototype.map.call(new Uint8Array(buffer), function (b) { return (b + 256).toString(16).slice(1); }).join("");
+  }
+  function sha256(bytes) {
+    if (window.crypto && crypto.subtle) return crypto.subtle.digest("SHA-256", bytes).then(hexOf);
+    return Promise.resolve(sha256Plain(bytes));
+  }
+  function sha256Plain(bytes) {
+    var K = [], H = [], n = 0, p = 2;
+    var frac = function (x) { return ((x - Math.floor(x)) * 4294967296) | 0; };
+    for (; n < 64; ++p) {
+      var prime = true;
+      for (var d = 2; d * d <= p; ++d) if (p % d === 0) { prime = false; break; }
+      if (!prime) continue;
+      if (n < 8) H[n] = frac(Math.sqrt(p));
+      K[n++] = frac(Math.cbrt(p));
+    }
+    var bits = bytes.length * 8, total = ((bytes.length + 9 + 63) >> 6) << 6;
+    var m = new Uint8Array(total);
+    m.set(bytes);
+    m[bytes.length] = 0x80;
+    var view = new DataView(m.buffer);
+    view.setUint32(total - 8, Math.floor(bits / 4294967296));
+    view.setUint32(total - 4, bits >>> 0);
+    var w = new Int32Array(64);
+    var rotr = function (x, r) { return (x >>> r) | (x << (32 - r)); };
+    for (var off = 0; off < total; off += 64) {
+      for (var i = 0; i < 16; ++i) w[i] = view.getInt32(off + i * 4);
+      for (i = 16; i < 64; ++i) {
+        var a0 = w[i - 15], a1 = w[i - 2];
+        w[i] = (w[i - 16] + (rotr(a0, 7) ^ rotr(a0, 18) ^ (a0 >>> 3)) + w[i - 7] + (rotr(a1, 17) ^ rotr(a1, 19) ^ (a1 >>> 10))) | 0;
+      }
+      var s = H.slice();
+      for (i = 0; i < 64; ++i) {
+        var t1 = (s[7] + (rotr(s[4], 6) ^ rotr(s[4], 11) ^ rotr(s[4], 25)) + ((s[4] & s[5]) ^ (~s[4] & s[6])) + K[i] + w[i]) | 0;
+        var t2 = ((rotr(s[0], 2) ^ rotr(s[0], 13) ^ rotr(s[0], 22)) + ((s[0] & s[1]) ^ (s[0] & s[2]) ^ (s[1] & s[2]))) | 0;
+        s.pop();
+        s.unshift((t1 + t2) | 0);
+        s[4] = (s[4] + t1) | 0;
+      }
+      for (i = 0; i < 8; ++i) H[i] = (H[i] + s[i]) | 0;
+    }
+    return H.map(function (x) { return (x >>> 0).toString(16).padStart(8, "0"); }).join("");
+  }
+  function base64OfHex(hex) {
+    var text = "";
+    for (var i = 0; i < hex.length; i += 2) text += String.fromCharCode(parseInt(hex.slice(i, i + 2), 16));
+    return btoa(text);
+  }
+
+  // --- The runtime -----------------------------------------------------------------
+  Module.print = trace ? function (text) { console.log(text); } : function () {};
+  // Standard error carries the program's own reports, which are warnings in a page.
+  Module.printErr = function (text) { console.warn(text); };
+  var aborted = false;
+  Module.onAbort = function (what) {
+    // The runtime may report one abort twice (a bad WebAssembly file does).
+    if (aborted) return;
+    aborted = true;
+    if (!started) {
+      fail("The game stopped while starting. Try again; if it stops again, this browser cannot run it.", String(what));
+      return;
+    }
+    console.error("page: the game stopped: " + what);
+    var turn = document.getElementById("turn");
+    if (turn) turn.remove();
+    var ended = document.getElementById("ended");
+    ended.querySelector("h1").textContent = "The game stopped because of an error.";
+    ended.querySelector("p").textContent = String(what);
+    ended.classList.add("open");
+  };
+  // Anything thrown while the game starts is a failure to start.
+  window.addEventListener("error", function (e) {
+    if (!started && scriptRan) fail("The game stopped while starting.", e.message);
+  });
+
+  var names = ["quizzaro.wasm", "quizzaro.data", "quizzaro.js"];
+  names.forEach(function (name) { expected += fileInfo(name).size; });
+  showProgress();
+  var wasm = download("quizzaro.wasm").then(function (file) {
+    if (file.type !== "application/wasm") {
+      throw { message: "The server sent the game's program in a form the browser does not run (quizzaro.wasm as \"" +
+        (file.type || "no type") + "\", not \"application/wasm\").", detail: "wrong type" };
+    }
+    keep("quizzaro.wasm", file);
+    return WebAssembly.compile(file.bytes).catch(function (e) {
+      throw { message: "This browser could not run the game's program (" + (e && e.message || e) + ").", detail: "compile" };
+    });
+  });
+  var data = download("quizzaro.data").then(function (file) { keep("quizzaro.data", file); return file.bytes; });
+  var script = download("quizzaro.js").then(function (file) { keep("quizzaro.js", file); });
+
+  Promise.all([wasm, data, script]).then(function (parts) {
+    if (failed) return;
+    clearTimeout(stallTimer);
+    bar.value = 100;
+    status.textContent = "Starting";
+    var module = parts[0], packed = parts[1];
+    Module.instantiateWasm = function (imports, receive) {
+      WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); }, function (e) {
+        fail("This browser could not run the game's program (" + (e && e.message || e) + ").", "instantiate");
+      });
+      return {};
+    };
+    Module.getPreloadedPackage = function () {
+      var buffer = packed.buffer;
+      packed = null;
+      return buffer;
+    };
+    var info = fileInfo("quizzaro.js");
+    var tag = document.createElement("script");
+    tag.src = info.url;
+    if (info.sha256) tag.integrity = "sha256-" + base64OfHex(info.sha256);
+    tag.addEventListener("error", function () { fail(DAMAGED + " (quizzaro.js could not be run)."); });
+    scriptRan = true;
+    document.body.appendChild(tag);
+  }, function (problem) {
+    fail(problem && problem.message || String(problem), problem && problem.detail);
+  });
+
+  // --- Offline -------------------------------------------------------------------------
+  // On a first visit the checked files go straight into the offline worker's
+  // cache for this version, so that it need not fetch them again.
+  var kept = [];
+  function keep(name, file) {
+    if (build && window.caches && navigator.serviceWorker && !navigator.serviceWorker.controller) {
+      kept.push({ url: fileInfo(name).url, file: file });
+    }
+  }
+  function offline() {
+    if (!build || !("serviceWorker" in navigator)) {
+      say("offline play is not available in this browser");
+      return;
+    }
+    var store = Promise.resolve();
+    if (kept.length && window.caches) {
+      store = caches.open("quizzaro-" + build.version).then(function (cache) {
+        return Promise.all(kept.map(function (k) {
+          return cache.put(k.url, new Response(k.file.bytes, { headers: { "Content-Type": k.file.type || "application/octet-stream" } }));
+        }));
+      }).catch(function () {});
+    }
+    store.then(function () {
+      kept = [];
+      return navigator.serviceWorker.register("sw.js");
+    }).then(function (registration) {
+      // A newer build waits until this page has all it needs; then it takes
+      // over, for the next start.
+      var take = function (worker) {
+        if (!worker) return;
+        var now = function () {
+          if (worker.state === "installed" && navigator.serviceWorker.controller) worker.postMessage("take-over");
+        };
+        worker.addEventListener("statechange", now);
+        now();
+      };
+      take(registration.waiting);
+      take(registration.installing);
+      registration.addEventListener("updatefound", function () { take(registration.installing); });
+      // Each start looks for a newer build (in the background). Not on a
+      // first visit: an update asked for while the worker still installs
+      // holds up the browser's next registration for a minute.
+      if (navigator.serviceWorker.controller && !registration.installing) registration.update().catch(function () {});
+    }).catch(function (e) { say("offline play is not available here (" + (e && e.name) + ")"); });
+  }
+
+  return {
+    // The game's first drawn frame: the splash gives way to it.
+    started: function () {
+      if (started || failed) return;
+      started = true;
+      splash.classList.add("gone");
+      offline();
+    },
+    version: build ? build.version : null
+  };
+})();

@@ -1,0 +1,68 @@
+"use strict";
+// The offline worker: it keeps exactly the files of one build in a cache
+// named for that build's version, so that the game starts without a network
+// after its first visit. The files that index.html and the loader ask for
+// carry their own hash in the address ("page.js?h=..."): such an address
+// means one content for ever and is answered from whichever cache holds it,
+// so a page only ever gets the files of the build it started with. A new
+// build installs beside the old one and takes over when the running page says
+// it has all it needs (or when no page of the old build is left); then the
+// old caches go. The next start is the new build.
+
+// Written by tools/web/build.sh: {version, files: [{url, size, sha256}]}.
+const BUILD = null;
+
+const CACHE = "quizzaro-" + (BUILD ? BUILD.version : "unstamped");
+
+const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
+
+self.addEventListener("install", (event) => {
+  event.waitUntil((async () => {
+    if (!BUILD) throw new Error("this page was not built by tools/web/build.sh");
+    const cache = await caches.open(CACHE);
+    for (const file of BUILD.files) {
+      // The loader puts the large files it has checked here itself.
+      if (await cache.match(file.url)) continue;
+      const response = await fetch(file.url, { cache: "no-cache" });
+      if (!response.ok) throw new Error(`${file.url}: ${response.status}`);
+      const bytes = await response.arrayBuffer();
+      if (bytes.byteLength !== file.size || hex(await crypto.subtle.digest("SHA-256", bytes)) !== file.sha256) {
+        throw new Error(`${file.url} is not the file of this build`);
+      }
+      const type = response.headers.get("Content-Type") || "application/octet-stream";
+      await cache.put(file.url, new Response(bytes, { headers: { "Content-Type": type } }));
+    }
+  })());
+});
+
+self.addEventListener("message", (event) => {
+  if (event.data === "take-over") self.skipWaiting();
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil((async () => {
+    for (const key of await caches.keys()) {
+      if (key.startsWith("quizzaro-") && key !== CACHE) await caches.delete(key);
+    }
+  })());
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  if (request.method !== "GET") return;
+  const url = new URL(request.url);
+  const scope = new URL(self.registration.scope);
+  if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return;
+  const path = url.pathname.slice(scope.pathname.length);
+  let answer;
+  if (request.mode === "navigate") {
+    // The page itself, whatever its query ("?trace"): this build's.
+    if (path !== "" && path !== "index.html") return;
+    answer = caches.open(CACHE).then((cache) => cache.match("index.html"));
+  } else if (url.searchParams.has("h")) {
+    answer = caches.match(request);
+  } else {
+    answer = caches.open(CACHE).then((cache) => cache.match(request, { ignoreSearch: true }));
+  }
+  event.respondWith(answer.then((hit) => hit || fetch(request)).catch(() => fetch(request)));
+});
