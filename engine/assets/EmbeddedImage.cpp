@@ -187,7 +187,7 @@ bool checkSize(std::uint64_t w, std::uint64_t h, const ImageLimits& limits, std:
 }
 
 // Through the engine's one PNG decoder, whose allocations are bounded.
-bool decodePngPixels(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+bool decodePngPixels(std::span<const unsigned char> bytes, const ImageLimits& limits, DecodedImage& out,
                      std::string* error)
 {
     std::string problem;
@@ -299,7 +299,7 @@ bool readGreyAlpha(TIFF* tif, std::uint32_t w, std::uint32_t h, std::uint16_t bi
     return true;
 }
 
-bool decodeTiff(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+bool decodeTiff(std::span<const unsigned char> bytes, const ImageLimits& limits, DecodedImage& out,
                 std::string* error)
 {
     TiffSource source{bytes.data(), static_cast<toff_t>(bytes.size()), 0, {}};
@@ -463,7 +463,7 @@ bool isTiff(std::span<const unsigned char> b)
                              (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43)));
 }
 
-bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+bool decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, DecodedImage& out,
                  std::string* error)
 {
     static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

@@ -41,7 +41,7 @@ bool isTiff(std::span<const unsigned char> bytes);
 // neither, are damaged, exceed the limits, or are a TIFF of a codec, colour
 // kind or depth that is not read (only uncompressed, LZW, deflate and
 // PackBits; RGB, grey and palette; 8 or 16 bits).
-bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+bool decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, DecodedImage& out,
                  std::string* error);
 
 // Gives every fully transparent pixel the colour of its opaque neighbours

@@ -287,8 +287,7 @@ SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* probl
         // The same bounds as a PNG file's.
         const ImageLimits limits{static_cast<std::size_t>(kMaxFileBytes), static_cast<int>(kMaxImageSide),
                                  kMaxImagePixels};
-        const std::vector<unsigned char> copy(bytes.begin(), bytes.end());  // the reader's own form
-        if (!decodeImage(copy, limits, image, &why))
+        if (!decodeImage(bytes, limits, image, &why))
             return fail(why);
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (s == nullptr) return fail(SDL_GetError());
