@@ -263,8 +263,9 @@ def bleed(img):
     return result
 
 
-def save_png(img, filename, opaque=False):
-    """Writes a PNG with no metadata (no time stamps: builds repeat exactly)."""
+def save_png(img, filename, opaque=False, palette=False):
+    """Writes a PNG with no metadata (no time stamps: builds repeat exactly).
+    palette: 256 colours (with alpha), for pictures that must download small."""
     if opaque:
         img = img.convert("RGB")
     else:
@@ -272,4 +273,7 @@ def save_png(img, filename, opaque=False):
     # A fresh image drops any info/text chunks the source carried.
     clean = Image.new(img.mode, img.size)
     clean.paste(img)
+    if palette:
+        method = Image.Quantize.MEDIANCUT if opaque else Image.Quantize.FASTOCTREE
+        clean = clean.quantize(256, method=method)
     clean.save(filename, format="PNG", optimize=True)

@@ -30,7 +30,9 @@ def main():
     for name, size, svg in (("icon-192.png", 192, icon), ("icon-512.png", 512, icon),
                             ("icon-maskable-512.png", 512, maskable),
                             ("apple-touch-icon.png", 180, maskable), ("favicon-32.png", 32, icon)):
-        K.save_png(K.render(svg, size, size), os.path.join(out, name), opaque=svg is maskable)
+        # In 256 colours: the offline worker keeps every icon, and each counts
+        # against the page's download.
+        K.save_png(K.render(svg, size, size), os.path.join(out, name), opaque=svg is maskable, palette=True)
     with open(os.path.join(out, "icon.svg"), "w", encoding="utf-8") as f:
         f.write(icon)
 

@@ -173,18 +173,21 @@ std::string photometricProblem(std::uint16_t p)
            std::to_string(p) + "), which is not read: save it as RGB, grey or palette";
 }
 
-bool checkSide(std::uint64_t w, std::uint64_t h, const ImageLimits& limits, std::string* error)
+bool checkSize(std::uint64_t w, std::uint64_t h, const ImageLimits& limits, std::string* error)
 {
     if (w == 0 || h == 0) return fail(error, "the image has no pixels");
     const auto max = static_cast<std::uint64_t>(limits.maxSide);
     if (w > max || h > max)
         return fail(error, "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
                                std::to_string(max) + " x " + std::to_string(max));
+    if (w * h > limits.maxPixels)
+        return fail(error, "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+                               std::to_string(limits.maxPixels) + " in all");
     return true;
 }
 
 // Through the engine's one PNG decoder, whose allocations are bounded.
-bool decodePngPixels(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+bool decodePngPixels(std::span<const unsigned char> bytes, const ImageLimits& limits, DecodedImage& out,
                      std::string* error)
 {
     std::string problem;
@@ -296,15 +299,15 @@ bool readGreyAlpha(TIFF* tif, std::uint32_t w, std::uint32_t h, std::uint16_t bi
     return true;
 }
 
-bool decodeTiff(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+bool decodeTiff(std::span<const unsigned char> bytes, const ImageLimits& limits, DecodedImage& out,
                 std::string* error)
 {
     TiffSource source{bytes.data(), static_cast<toff_t>(bytes.size()), 0, {}};
-    const auto side = static_cast<tmsize_t>(limits.maxSide);
+    const auto side = static_cast<std::uint64_t>(std::max(limits.maxSide, 0));
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     if (!options) return fail(error, "the TIFF reader cannot start");
     // Room for a whole image in one strip or tile, and no more.
-    const tmsize_t maxChunk = 4 * side * side + (1 << 20);
+    const auto maxChunk = static_cast<tmsize_t>(4 * std::min(side * side, limits.maxPixels) + (1 << 20));
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), maxChunk);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, &source);
@@ -319,7 +322,7 @@ bool decodeTiff(const std::vector<unsigned char>& bytes, const ImageLimits& limi
     std::uint32_t w = 0, h = 0;
     if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
         return fail(error, problem("no image size"));
-    if (!checkSide(w, h, limits, error)) return false;
+    if (!checkSize(w, h, limits, error)) return false;
     // What the image is, checked before any of its data is decoded.
     std::uint16_t compression = COMPRESSION_NONE, photometric = 0, bits = 1, samples = 1;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
@@ -454,14 +457,18 @@ bool inflateIfCompressed(std::vector<unsigned char>& bytes, std::size_t maxBytes
     return true;
 }
 
-bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+bool isTiff(std::span<const unsigned char> b)
+{
+    return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                             (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43)));
+}
+
+bool decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, DecodedImage& out,
                  std::string* error)
 {
     static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return decodePngPixels(bytes, limits, out, error);
-    if (bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && (bytes[2] == 42 || bytes[2] == 43) && bytes[3] == 0) ||
-                              (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && (bytes[3] == 42 || bytes[3] == 43))))
-        return decodeTiff(bytes, limits, out, error);
+    if (isTiff(bytes)) return decodeTiff(bytes, limits, out, error);
     return fail(error, "the image is neither a PNG nor a TIFF");
 }
 

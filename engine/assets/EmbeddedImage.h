@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ namespace engine {
 struct ImageLimits {
     std::size_t maxBytes = 8u << 20;  // the image file after inflating
     int maxSide = 4096;               // pixels, either side
+    std::uint64_t maxPixels = 4096u * 4096u;  // pixels in all
 };
 
 // Straight (not premultiplied) alpha, one 0xAARRGGBB word per pixel, rows top down.
@@ -32,11 +34,14 @@ std::vector<unsigned char> decodeBase64(std::string_view text, std::string* erro
 // other bytes as they are. Refuses data that would inflate beyond `maxBytes`.
 bool inflateIfCompressed(std::vector<unsigned char>& bytes, std::size_t maxBytes, std::string* error);
 
+// Whether `bytes` start as a TIFF file does (either byte order, classic or big).
+bool isTiff(std::span<const unsigned char> bytes);
+
 // A PNG or TIFF file's pixels; false with *error set when the bytes are
 // neither, are damaged, exceed the limits, or are a TIFF of a codec, colour
 // kind or depth that is not read (only uncompressed, LZW, deflate and
 // PackBits; RGB, grey and palette; 8 or 16 bits).
-bool decodeImage(const std::vector<unsigned char>& bytes, const ImageLimits& limits, DecodedImage& out,
+bool decodeImage(std::span<const unsigned char> bytes, const ImageLimits& limits, DecodedImage& out,
                  std::string* error);
 
 // Gives every fully transparent pixel the colour of its opaque neighbours

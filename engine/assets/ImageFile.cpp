@@ -100,12 +100,6 @@ bool isPng(std::span<const unsigned char> bytes)
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-bool isTiff(std::span<const unsigned char> b)
-{
-    return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
-                             (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43)));
-}
-
 // Image files of the app are small; this only keeps a stray huge file from
 // being read whole.
 constexpr std::uintmax_t kMaxFileBytes = 128u << 20;
@@ -290,8 +284,10 @@ SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* probl
     if (isTiff(bytes)) {
         DecodedImage image;
         std::string why;
-        const std::vector<unsigned char> copy(bytes.begin(), bytes.end());  // the reader's own form
-        if (!decodeImage(copy, ImageLimits{static_cast<std::size_t>(kMaxFileBytes), 4096}, image, &why))
+        // The same bounds as a PNG file's.
+        const ImageLimits limits{static_cast<std::size_t>(kMaxFileBytes), static_cast<int>(kMaxImageSide),
+                                 kMaxImagePixels};
+        if (!decodeImage(bytes, limits, image, &why))
             return fail(why);
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (s == nullptr) return fail(SDL_GetError());

@@ -331,6 +331,17 @@ private:
         return layer->touchGateOpen();
     }
 
+    // A game is over, back in the menu or with the app: counted, and said
+    // with when and how far, so that two runs of one seed compare line by line.
+    void gameOver(std::uint64_t game, const char* how)
+    {
+        ++reached_[std::min(deepest_, 17)];
+        if (opt_.quiet) return;
+        const std::string depth = deepest_ >= 17 ? "all sixteen won" : "deepest question " + std::to_string(deepest_);
+        std::fprintf(stderr, "quizzaro: monkey game %llu done at t=%.3f s, %s, %s\n",
+                     static_cast<unsigned long long>(game), clock_, depth.c_str(), how);
+    }
+
     bool playOneGame(std::uint64_t game)
     {
         const double start = clock_;
@@ -342,6 +353,7 @@ private:
         for (;;) {
             if (d.hasEnded()) {
                 // "YES" in the exit dialog: the app is gone; launch again.
+                gameOver(game, "the app ended");
                 endSession();
                 launch();
                 return true;
@@ -362,15 +374,8 @@ private:
                 }
                 if (leftMenu) {
                     inMenu_ = true;
-                    ++reached_[std::min(deepest_, 17)];
                     trace_.setTime(clock_);
-                    if (!opt_.quiet) {
-                        // When and how far: two runs of one seed compare line by line.
-                        const std::string how =
-                            deepest_ >= 17 ? "all sixteen won" : "deepest question " + std::to_string(deepest_);
-                        std::fprintf(stderr, "quizzaro: monkey game %llu done at t=%.3f s, %s\n",
-                                     static_cast<unsigned long long>(game), clock_, how.c_str());
-                    }
+                    gameOver(game, "back in the menu");
                     return true;
                 }
             }

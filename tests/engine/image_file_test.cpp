@@ -296,6 +296,66 @@ TEST(ImageFile, ATiffFileGoesThroughTheEnginesOwnReaderWithItsCodecs)
     std::filesystem::remove_all(dir);
 }
 
+// An uncompressed 8-bit grey TIFF of w x h pixels, all `grey`, with `data`
+// bytes of pixels (fewer than w x h: a header that claims more than it holds).
+Bytes greyTiff(std::uint32_t w, std::uint32_t h, unsigned char grey, std::uint32_t data)
+{
+    const std::uint16_t tags[][2] = {{256, 4}, {257, 4}, {258, 3}, {259, 3}, {262, 3},
+                                     {273, 4}, {277, 3}, {278, 4}, {279, 4}};
+    const std::uint32_t values[] = {w, h, 8, 1, 1, 8, 1, h, data};
+    Bytes b = {'I', 'I', 42, 0};
+    const auto put = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    put(8 + data, 4);  // the directory follows the pixels
+    b.insert(b.end(), data, grey);
+    put(9, 2);
+    for (std::size_t i = 0; i < 9; ++i) {
+        put(tags[i][0], 2);
+        put(tags[i][1], 2);
+        put(1, 4);
+        put(values[i], 4);  // a SHORT sits in the low bytes of the field
+    }
+    put(0, 4);
+    return b;
+}
+
+TEST(ImageFile, ATiffFileIsBoundedAsAPngFileIs)
+{
+    // Wider than an embedded image may be, but no more pixels than a PNG
+    // file may have: read. More pixels than that: refused from the header.
+    const std::filesystem::path dir = tempFolder();
+    const struct {
+        std::uint32_t w, h, data;
+        const char* refusal;  // null: read
+    } cases[] = {
+        {6000, 2, 12000, nullptr},
+        {2, 9000, 18000, nullptr},
+        {5000, 4000, 64, "5000 x 4000 pixels, more than 16777216 in all"},
+        {20000, 1, 64, "20000 x 1 pixels, more than 16384 x 16384"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h);
+        const Bytes bytes = greyTiff(c.w, c.h, 77, c.data);
+        std::ofstream(dir / "wide.tif", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::string problem;
+        SDL_Surface* s = loadImageFile(dir / "wide.tif", &problem);
+        if (c.refusal == nullptr) {
+            ASSERT_NE(s, nullptr) << what << ": " << problem;
+            EXPECT_EQ(s->w, static_cast<int>(c.w)) << what;
+            EXPECT_EQ(s->h, static_cast<int>(c.h)) << what;
+            EXPECT_EQ(rgbaOf(s).back(), 255) << what;
+            EXPECT_EQ(rgbaOf(s).front(), 77) << what;
+            SDL_FreeSurface(s);
+        } else {
+            EXPECT_EQ(s, nullptr) << what;
+            EXPECT_NE(problem.find(c.refusal), std::string::npos) << what << ": " << problem;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // The decoder fuzz target's PNG seeds are real files of every layout
 // (palette with transparency, grey, 16-bit, interlaced): each decodes as
 // SDL_image decodes it.

@@ -2,6 +2,7 @@
 // the bad option or script line, byte-for-byte determinism, and launch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -180,4 +181,30 @@ TEST(Driver, FocusEventsNameTheNodeAndItsBoxAndATouchHidesTheFocus)
     EXPECT_NEAR(sound["box"][1].get<double>() + sound["box"][3].get<double>() / 2, 580, 1);
     EXPECT_EQ(focusLines[1], R"({"t":2.0,"ev":"focus","name":null})");
     EXPECT_EQ(nlohmann::json::parse(focusLines[2])["name"], "Sound on/off");
+}
+
+TEST(Driver, TheMonkeySaysEveryGameItPlaysHoweverItEnds)
+{
+    // Some of seed 5's games end with "YES" in the exit dialog, the others
+    // back in the menu: each has its line, and the closing count takes them all.
+    const HeadlessRun run = runHeadless("", {"--loud", "--monkey", "5", "--games", "18"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    std::istringstream lines(run.stderrText);
+    std::string line;
+    int done = 0, appEnded = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("quizzaro: monkey game " + std::to_string(done + 1) + " done at t=", 0) != 0) continue;
+        ++done;
+        appEnded += line.find(", the app ended") != std::string::npos;
+    }
+    EXPECT_EQ(done, 18) << run.stderrText;
+    EXPECT_GE(appEnded, 1) << "no game of this seed ends the app any more: pick one that does\n" << run.stderrText;
+    // "1-5 in A, 6-10 in B, 11-16 in C, all sixteen won in D games": 18 in all.
+    const std::size_t at = run.stderrText.find("deepest question reached: ");
+    ASSERT_NE(at, std::string::npos) << run.stderrText;
+    int a = 0, b = 0, c = 0, d = 0;
+    ASSERT_EQ(std::sscanf(run.stderrText.c_str() + at, "deepest question reached: 1-5 in %d, 6-10 in %d, 11-16 in %d, "
+                                                       "all sixteen won in %d games", &a, &b, &c, &d), 4)
+        << run.stderrText;
+    EXPECT_EQ(a + b + c + d, 18) << run.stderrText;
 }

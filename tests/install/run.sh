@@ -186,7 +186,7 @@ else
   }
   unpacked="$work/deb"
   check "unpack with dpkg-deb -x" dpkg-deb -x "$deb" "$unpacked"
-check "the unpacked RUNPATHs name no current directory" clean_runpaths "$unpacked"
+  check "the unpacked RUNPATHs name no current directory" clean_runpaths "$unpacked"
   check "the unpacked program plays" plays "$unpacked/usr/games/quizzaro" "$unpacked"
   check "the unpacked program reads only its own assets" reads_only_its_own_assets "$unpacked/usr/games/quizzaro" "$unpacked/usr/share/quizzaro"
   check "in a window it keeps its settings in ~/.local/share/quizzaro" window_keeps_settings_in_home "$unpacked/usr/games/quizzaro"

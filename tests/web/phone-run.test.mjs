@@ -246,7 +246,7 @@ test('faults of the storage: a read failure is not an empty store, odd values st
   for (const fault of storageFaults) {
     const context = await web.context();
     await context.addInitScript(`(${fault.setup})();`);
-    const game = await web.open(context, '', { firstFrame: true });
+    const game = await web.open(context, '?trace', { firstFrame: true });
     await game.waitForLine(scene('MainScreen'), { from: 0 });
     await sleep(500);
     const warnings = game.lines.filter((l) => l.type === 'warning').map((l) => l.text);

@@ -41,13 +41,15 @@ run() {  # OUT PROGRAM...: runs launch with the case's settings file, records wh
 for name in fifo name-238 name-255 folder-256; do
   run "$tmp/native" "$native"
   run "$tmp/node" "${node[@]}"
-  if cmp -s "$tmp/native.trace" "$tmp/node.trace" && cmp -s "$tmp/native.err" "$tmp/node.err" &&
+  # Alike is not enough: neither may hang (the timeout's 124) or fail.
+  if [ "$(head -n 1 "$tmp/native.left")" = "exit 0" ] &&
+    cmp -s "$tmp/native.trace" "$tmp/node.trace" && cmp -s "$tmp/native.err" "$tmp/node.err" &&
     cmp -s "$tmp/native.left" "$tmp/node.left"; then
     passed=$((passed + 1))
     echo "same     a settings file: $name ($(head -n 1 "$tmp/native.left"), $(wc -l <"$tmp/native.err") message(s))"
   else
     failed=$((failed + 1))
-    echo "DIFFERS  a settings file: $name"
+    echo "DIFFERS  a settings file: $name ($(head -n 1 "$tmp/native.left") natively, $(head -n 1 "$tmp/node.left") under node)"
     diff "$tmp/native.left" "$tmp/node.left" | head -6
     diff "$tmp/native.err" "$tmp/node.err" | head -4
     diff "$tmp/native.trace" "$tmp/node.trace" | head -4

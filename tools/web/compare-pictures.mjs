@@ -4,7 +4,8 @@
 //
 // usage: node tools/web/compare-pictures.mjs TOLERANCE FOLDER_A FOLDER_B
 // Prints one line per picture that is off and a closing line with the count
-// and the largest difference found; exit status 1 when any is off.
+// and the largest difference found; exit status 1 when any is off, or when
+// neither folder holds a picture.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -72,6 +73,11 @@ const names = (dir) => readdirSync(dir).filter((n) => n.endsWith('.png')).sort()
 const namesA = names(dirA);
 const namesB = new Set(names(dirB));
 let off = 0, largest = 0, exact = 0;
+// Two runs that took no screenshot agree on nothing.
+if (namesA.length === 0 && namesB.size === 0) {
+  console.log(`DIFFERS  no pictures in ${dirA} or ${dirB}`);
+  off++;
+}
 for (const n of namesB) {
   if (!namesA.includes(n)) {
     console.log(`DIFFERS  picture ${n}: only in ${dirB}`);

@@ -7,6 +7,9 @@
 // draws, the splash goes and the offline worker (sw.js) is registered.
 var quizzaroLoader = (function () {
   var STALL_MS = 15000;
+  // The bar's share for the downloads; the launch's steps (the host decodes
+  // and uploads the pictures a few a frame) fill the rest.
+  var DOWNLOAD_SHARE = 90;
   var say = function (text) { console.log("page: " + text); };
   var splash = document.getElementById("splash");
   var bar = document.getElementById("splash-progress");
@@ -60,13 +63,21 @@ var quizzaroLoader = (function () {
   var DAMAGED = "A file of the game arrived damaged";
   var CUT = "A file of the game arrived incomplete";
 
+  window.addEventListener("quizzaro-launch", function (e) {
+    var d = e.detail || {};
+    if (failed || started || !(d.total > 0)) return;
+    var share = Math.min(1, Math.max(0, d.done / d.total));
+    bar.value = Math.max(bar.value, DOWNLOAD_SHARE + Math.floor(share * (100 - DOWNLOAD_SHARE)));
+    status.textContent = "Starting " + Math.floor(share * 100) + " %";
+  });
+
   // --- Downloads with progress and a watch for stalls ----------------------------
   function showProgress() {
     var got = 0;
     Object.keys(received).forEach(function (k) { got += received[k]; });
     var share = expected ? Math.min(1, got / expected) : 0;
-    bar.value = Math.floor(share * 100);
-    status.textContent = "Loading " + bar.value + " %";
+    bar.value = Math.floor(share * DOWNLOAD_SHARE);
+    status.textContent = "Loading " + Math.floor(share * 100) + " %";
   }
   function watchStall() {
     clearTimeout(stallTimer);
@@ -228,7 +239,7 @@ var quizzaroLoader = (function () {
   Promise.all([wasm, data, script]).then(function (parts) {
     if (failed) return;
     clearTimeout(stallTimer);
-    bar.value = 100;
+    bar.value = DOWNLOAD_SHARE;
     status.textContent = "Starting";
     var module = parts[0], packed = parts[1];
     Module.instantiateWasm = function (imports, receive) {
@@ -304,6 +315,7 @@ var quizzaroLoader = (function () {
     started: function () {
       if (started || failed) return;
       started = true;
+      bar.value = 100;
       splash.classList.add("gone");
       offline();
     },
