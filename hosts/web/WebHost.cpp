@@ -102,12 +102,12 @@ std::vector<PackedImage> packedImages()
     return images;
 }
 
-// Lays out every label of the scene under `node`, so that the frame that
-// draws them has only their pixels left to make.
-void layOutLabels(const engine::Node& node)
+// Every label of the scene under `node`, to be laid out before the frame
+// that draws them, so that it has only their pixels left to make.
+void collectLabels(const engine::Node& node, std::vector<const engine::Label*>& labels)
 {
-    if (const auto* label = dynamic_cast<const engine::Label*>(&node)) (void)label->layout();
-    for (const auto& child : node.getChildren()) layOutLabels(*child);
+    if (const auto* label = dynamic_cast<const engine::Label*>(&node)) labels.push_back(label);
+    for (const auto& child : node.getChildren()) collectLabels(*child, labels);
 }
 
 class WebHost {
@@ -124,11 +124,13 @@ private:
     bool launch();
     bool openCanvas();
     bool openRenderer();
+    void startDrawing();
     void openAudio();
     void startGame();
     void progress() const { progress(launchStep_); }
     void progress(int done) const { pageProgress(done, launchSteps_); }
     void preloadImages();
+    bool layOutLabels();
     static int imageSteps(const PackedImage& image) { return static_cast<int>(image.cost / kCostPerStep) + 1; }
     void handle(const SDL_Event& e);
     void play(const SDL_Event& e);
@@ -149,7 +151,7 @@ private:
     friend EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent*, void*);
     friend EM_BOOL touchCancelledNow(int, const EmscriptenTouchEvent*, void*);
 
-    enum class Stage { canvas, renderer, audio, images, game, text, running };
+    enum class Stage { canvas, renderer, drawing, audio, images, game, text, running };
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -166,6 +168,7 @@ private:
     std::unique_ptr<engine::PngRows> rows_;
     int bandRows_ = 1;
     bool rowsFinished_ = false;
+    std::size_t nextLabel_ = 0;
     int launchSteps_ = 0;
     bool failed_ = false;
     bool background_ = false;
@@ -227,9 +230,9 @@ bool WebHost::launch()
             return false;
         }
         images_ = packedImages();
-        // The canvas, its renderer, the sound, the launch and the first
-        // screen's text, and each image by its cost.
-        launchSteps_ = 5 * kPartSteps;
+        // The canvas, its renderer, the renderer's first use, the sound, the
+        // launch and the first screen's text, and each image by its cost.
+        launchSteps_ = 6 * kPartSteps;
         for (const auto& image : images_) launchSteps_ += imageSteps(image);
         launchStep_ = kPartSteps;
         stage_ = Stage::renderer;
@@ -239,6 +242,11 @@ bool WebHost::launch()
             failed_ = true;
             return false;
         }
+        launchStep_ += kPartSteps;
+        stage_ = Stage::drawing;
+        break;
+    case Stage::drawing:
+        startDrawing();
         launchStep_ += kPartSteps;
         stage_ = Stage::audio;
         break;
@@ -255,12 +263,14 @@ bool WebHost::launch()
     case Stage::game:
         startGame();
         launchStep_ += kPartSteps;
+        imagesDone_ = launchStep_;
         stage_ = Stage::text;
         break;
     case Stage::text:
-        if (auto* scene = engine::Director::instance().getRunningScene()) layOutLabels(*scene);
-        launchStep_ += kPartSteps;
-        stage_ = Stage::running;
+        if (layOutLabels()) {
+            launchStep_ = imagesDone_ + kPartSteps;
+            stage_ = Stage::running;
+        }
         break;
     case Stage::running: return true;
     }
@@ -320,6 +330,26 @@ void WebHost::preloadImages()
     launchStep_ = imagesDone_;
 }
 
+// One frame's share of the first screen's labels: at least one, and no more
+// once a slice's time has gone; true when all are laid out. The scene is
+// looked at again each frame (a resize may rebuild it), and a label laid
+// out already costs nothing.
+bool WebHost::layOutLabels()
+{
+    std::vector<const engine::Label*> labels;
+    if (auto* scene = engine::Director::instance().getRunningScene()) collectLabels(*scene, labels);
+    const double until = seconds() + kLaunchSliceSeconds;
+    const std::size_t first = nextLabel_;
+    while (nextLabel_ < labels.size() && (nextLabel_ == first || seconds() < until)) {
+        (void)labels[nextLabel_]->layout();
+        ++nextLabel_;
+    }
+    const auto all = static_cast<std::uintmax_t>(std::max<std::size_t>(labels.size(), 1));
+    const auto done = static_cast<std::uintmax_t>(std::min(nextLabel_, labels.size()));
+    launchStep_ = imagesDone_ + static_cast<int>(static_cast<std::uintmax_t>(kPartSteps) * done / all);
+    return nextLabel_ >= labels.size();
+}
+
 bool WebHost::openCanvas()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -345,12 +375,21 @@ bool WebHost::openCanvas()
 
 bool WebHost::openRenderer()
 {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
         std::fprintf(stderr, "quizzaro: cannot draw in the canvas (%s)\n", SDL_GetError());
         return false;
     }
+    return true;
+}
+
+// The renderer's first use, in a frame after its creation (a WebGL
+// context of its own is a long task on a slow phone).
+void WebHost::startDrawing()
+{
     context_ = std::make_unique<engine::SdlRenderer>(renderer_);
     input_.start();
     // SDL's renderer sets the loop to timers for its swap interval; the page
@@ -360,7 +399,6 @@ bool WebHost::openRenderer()
     emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, nullptr);
     emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, touchCancelledNow);
     fitBackbuffer();
-    return true;
 }
 
 void WebHost::openAudio()
