@@ -2,10 +2,13 @@
 // fixed-step clock as the desktop window, the canvas is laid out by the page
 // (index.html), and every trace event goes to the console as one JSON line.
 //
-// The launch is spread over the first frames so that a slow phone's page
+// The launch is spread over many short tasks so that a slow phone's page
 // never stalls: the canvas, the sound output, the images (decoded and
-// uploaded a few per frame), the game's launch, and the text of its first
-// screen each get frames of their own, the page hearing of the progress.
+// uploaded a few at a time), the game's launch, and the text of its first
+// screen each get tasks of their own, the page hearing of the progress.
+// They follow each other at once, not a display frame apart, so that a fast
+// machine starts as soon as the work is done; the browser still paints the
+// splash between them.
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -48,11 +51,11 @@ constexpr int kFingerTouch = 1;
 constexpr double kTouchMouseSeconds = 1.0;
 constexpr const char* kSettingsKey = "quizzaro.settings";
 constexpr const char* kAssetFolder = "/assets";
-// The launch's work in one frame: images of at most this cost together (at
+// The launch's work in one task: images of at most this cost together (at
 // least one), and no more once this much time has gone (their transparent
 // edges cost more than their size tells). An image costs its pixels
 // (inflated, converted and uploaded) and twice its file's bytes (inflating
-// them): a full-screen picture of little detail is about one frame's work.
+// them): a full-screen picture of little detail is about one task's work.
 constexpr std::uintmax_t kLaunchSliceCost = 800'000;
 constexpr double kLaunchSliceSeconds = 0.02;
 // The launch's other parts, in the same steps as the images' costs.
@@ -120,7 +123,7 @@ public:
     }
 
 private:
-    // The launch, one part a frame; true when the game runs.
+    // The launch, one part a task; true when the game runs.
     bool launch();
     bool openCanvas();
     bool openRenderer();
@@ -225,6 +228,8 @@ bool WebHost::launch()
     }
     switch (stage_) {
     case Stage::canvas:
+        // The launch's parts run back to back, each in a task of its own.
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
         if (!openCanvas()) {
             failed_ = true;
             return false;
@@ -270,6 +275,8 @@ bool WebHost::launch()
         if (layOutLabels()) {
             launchStep_ = imagesDone_ + kPartSteps;
             stage_ = Stage::running;
+            // From now on the page draws once a display frame.
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
         }
         break;
     case Stage::running: return true;
@@ -279,13 +286,13 @@ bool WebHost::launch()
     return false;
 }
 
-// One frame's share of the images: small ones whole, up to a slice's cost;
-// a costlier one a band of rows a frame.
+// One task's share of the images: small ones whole, up to a slice's cost;
+// a costlier one a band of rows a task.
 void WebHost::preloadImages()
 {
     if (rows_) {
         const PackedImage& image = images_[nextImage_];
-        // A band of rows a frame, then the texture in a frame of its own.
+        // A band of rows a task, then the texture in a task of its own.
         if (!rowsFinished_) {
             rowsFinished_ = !rows_->decode(bandRows_);
             const long done = imageSteps(image) * rows_->rowsDone() / std::max(rows_->rowsInAll(), 1L);
@@ -304,7 +311,7 @@ void WebHost::preloadImages()
         launchStep_ = imagesDone_;
         return;
     }
-    // The first image has a frame to itself: it also sets up the file and
+    // The first image has a task to itself: it also sets up the file and
     // image code's first use.
     std::uintmax_t cost = nextImage_ == 0 ? kLaunchSliceCost : 0;
     const std::size_t first = nextImage_;
@@ -313,7 +320,7 @@ void WebHost::preloadImages()
            (nextImage_ == first || (cost + images_[nextImage_].cost <= kLaunchSliceCost && seconds() < until))) {
         const PackedImage& image = images_[nextImage_];
         if (image.cost > kLaunchSliceCost) {
-            if (nextImage_ != first) break;  // frames of its own
+            if (nextImage_ != first) break;  // tasks of its own
             if (auto file = engine::readImageFile(std::string(kAssetFolder) + "/" + image.name, nullptr)) {
                 rows_ = std::make_unique<engine::PngRows>(std::move(*file));
                 const long all = rows_->rowsInAll();
@@ -330,9 +337,9 @@ void WebHost::preloadImages()
     launchStep_ = imagesDone_;
 }
 
-// One frame's share of the first screen's labels: at least one, and no more
+// One task's share of the first screen's labels: at least one, and no more
 // once a slice's time has gone; true when all are laid out. The scene is
-// looked at again each frame (a resize may rebuild it), and a label laid
+// looked at again each task (a resize may rebuild it), and a label laid
 // out already costs nothing.
 bool WebHost::layOutLabels()
 {
@@ -386,15 +393,15 @@ bool WebHost::openRenderer()
     return true;
 }
 
-// The renderer's first use, in a frame after its creation (a WebGL
+// The renderer's first use, in a task after its creation (a WebGL
 // context of its own is a long task on a slow phone).
 void WebHost::startDrawing()
 {
     context_ = std::make_unique<engine::SdlRenderer>(renderer_);
     input_.start();
-    // SDL's renderer sets the loop to timers for its swap interval; the page
-    // draws once a display frame.
-    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    // SDL's renderer sets the loop to timers for its swap interval; the
+    // launch goes on task after task until the game runs.
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     // The runtime asks for a touchcancel to be cancelled, which it cannot be.
     emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, nullptr);
     emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, touchCancelledNow);
@@ -685,7 +692,7 @@ int main()
 {
     static WebHost host;
     g_host = &host;
-    // Everything else happens in the frames, a part at a time.
+    // Everything else happens in the loop, a part at a time.
     emscripten_set_main_loop([] { g_host->frame(); }, 0, 1);
     return 0;
 }
