@@ -111,11 +111,25 @@ for (const first of ['key', 'tap']) {
     const context = await web.context({ ...phone, viewport: landscape });
     const game = await web.open(context);
     await sleep(1000);
-    // (This headless Chromium starts every audio context running, whatever
-    // its autoplay policy: whether it waited for the gesture cannot be seen
-    // here, only that it runs after it and is said once.)
-    if (first === 'key') await game.page.keyboard.press('Enter');
-    else await game.tap([200, 560]);
+    // As on a phone, no sound before the player's first gesture (read from
+    // the probe's lines: asking the page would count as a gesture).
+    assert.deepEqual(game.texts(0).filter((t) => t.startsWith('probe: audio')), ['probe: audio suspended'],
+      'the sound ran before any gesture');
+    if (first === 'key') {
+      // Escape is no user activation: the browser refuses sound then, and
+      // the next key must ask again.
+      const from = game.lines.length;
+      await game.page.keyboard.press('Escape');
+      await game.waitForLine(dialogShown, { from });
+      await game.page.keyboard.press('Escape');
+      await game.waitForLine(native('alertDidDismiss'), { from });
+      await sleep(300);
+      assert.deepEqual(game.texts(0).filter((t) => t.startsWith('probe: audio')), ['probe: audio suspended'],
+        'the sound ran after an Escape');
+      await game.page.keyboard.press('Enter');
+    } else {
+      await game.tap([200, 560]);
+    }
     await game.waitForLine(/^page: audio running$/, { from: 0, timeout: 5000 });
     assert.deepEqual((await game.probe()).audio, ['running']);
     await game.tap([300, 560]);

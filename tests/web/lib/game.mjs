@@ -107,12 +107,13 @@ export class GamePage {
   }
 
   // Waits for the page's first drawn frame; a page that failed says why.
+  // The probe says it on the console: asking the page would be a user
+  // gesture, which lets the page start sound (and more) before any player
+  // did anything.
   async waitForFirstFrame(timeout = 20000) {
     const end = Date.now() + timeout;
     for (;;) {
-      // (a page still navigating has no context to ask: not drawn yet)
-      const drawn = await this.page.evaluate(() => window.__quizzaroProbe?.firstFrame != null).catch(() => false);
-      if (drawn) break;
+      if (this.find(/^probe: first frame$/, this.mark ?? 0)) break;
       if (this.errors.length || Date.now() > end) {
         const tail = this.texts(Math.max(0, this.lines.length - 10)).join('\n  ');
         throw new Error(`the page drew no frame${this.errors.length ? '' : ` within ${timeout} ms`}:\n  ` +

@@ -4,6 +4,9 @@
 //   it (the first drawn frame), in ms since navigation started;
 // - how long each animation-frame callback ran (the page's frame work);
 // - the audio contexts the page makes, to see them start after a gesture.
+// It says the first drawn frame and each audio context's state on the
+// console ("probe: ..."), so that a test can wait for them without asking
+// the page: an evaluation from the test counts as a user gesture.
 (() => {
   const probe = {
     firstDraw: null,
@@ -37,7 +40,10 @@
       const end = performance.now();
       if (probe.frames.length >= 20000) probe.frames.splice(0, 10000);
       probe.frames.push([start, end - start]);
-      if (probe.firstDraw !== null && probe.firstFrame === null) probe.firstFrame = end;
+      if (probe.firstDraw !== null && probe.firstFrame === null) {
+        probe.firstFrame = end;
+        console.debug('probe: first frame');
+      }
     }
   });
 
@@ -48,6 +54,9 @@
       constructor(...args) {
         super(...args);
         probe.audio.push(this);
+        const say = () => console.debug(`probe: audio ${this.state}`);
+        this.addEventListener('statechange', say);
+        say();
       }
     };
     window[name] = Watched;
