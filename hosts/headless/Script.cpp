@@ -1,8 +1,9 @@
 #include "hosts/headless/Script.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
+
+#include "engine/core/Numbers.h"
 
 namespace headless {
 
@@ -12,10 +13,14 @@ std::optional<double> parseNumber(std::string_view s)
     for (char c : s) {
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
     }
-    const std::string copy(s);
-    char* end = nullptr;
-    const double v = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return std::nullopt;
+    // The same number under every locale (a comma-decimal one would stop
+    // the C library's reader at the point).
+    if (s.front() == '+') {
+        s.remove_prefix(1);
+        if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
+    }
+    const auto v = engine::parseDouble(s);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 
