@@ -8,7 +8,7 @@ import { once } from 'node:events';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 
 import { launchBrowser } from './lib/browser.mjs';
 import { GamePage, scene } from './lib/game.mjs';
@@ -21,8 +21,11 @@ before(async () => {
   browser = await launchBrowser();
   site = await host(webDir);
 });
+// Each test's tabs close with it (a tab left open is a game still drawing).
+afterEach(async () => {
+  for (const c of contexts.splice(0)) await c.close().catch(() => {});
+});
 after(async () => {
-  for (const c of contexts) await c.close().catch(() => {});
   await browser?.close();
   await site?.stop();
 });

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 
 import { launchBrowser, launchProfile } from './lib/browser.mjs';
 import { homeToMenu } from './lib/flows.mjs';
@@ -17,10 +17,11 @@ import { assertClean, desktop, root, webDir } from './lib/setup.mjs';
 let browser;
 const cleanup = [];
 before(async () => { browser = await launchBrowser(); });
-after(async () => {
-  for (const step of cleanup.reverse()) await step().catch(() => {});
-  await browser?.close();
+// Each test's tabs, servers and folders go with it.
+afterEach(async () => {
+  for (const step of cleanup.splice(0).reverse()) await step().catch(() => {});
 });
+after(async () => { await browser?.close(); });
 const scratch = (prefix) => {
   const dir = mkdtempSync(join(tmpdir(), prefix));
   cleanup.push(async () => rmSync(dir, { recursive: true, force: true }));
@@ -120,8 +121,10 @@ test('an update: the running page keeps its build, the next start is the new one
   assert.equal(await version(game), A.version);
   const second = await fetched(game);
   assert.ok(second.length >= 7 && ofBuild(second, A), `a start of build A fetched ${second.join(', ')}`);
-  // (Chromium checks for the new worker about a minute after the start
-  // that follows an earlier check.)
+  // (While the game's page is open, this Chromium holds the first update
+  // check after the worker's install until about a minute after the game's
+  // latest start, however early the page asks; on a page of the same site
+  // without the game it is answered at once. Why is not known.)
   const end = Date.now() + 120000;
   while ((await cacheNames(game)).join() !== `quizzaro-${B.version}`) {
     assert.ok(Date.now() < end, `the caches never became build B's alone: ${await cacheNames(game)}`);

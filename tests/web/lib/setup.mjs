@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
-import { after, before } from 'node:test';
+import { after, afterEach, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from './browser.mjs';
@@ -29,8 +29,14 @@ export function useBrowser() {
     state.server = await serve(webDir);
     state.browser = await launchBrowser();
   });
+  // Each test's tabs close with it: every open tab is a game drawing each
+  // frame in software, and on two cores a few of them left running slow the
+  // launches of the tests after them past their timeouts.
+  afterEach(async () => {
+    for (const c of state.contexts.splice(0)) await c.close().catch(() => {});
+    state.pages.length = 0;
+  });
   after(async () => {
-    for (const c of state.contexts) await c.close().catch(() => {});
     await state.browser?.close();
     await state.server?.close();
   });
