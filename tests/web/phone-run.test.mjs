@@ -259,14 +259,20 @@ const storageFaults = [
 test('faults of the storage: a read failure is not an empty store, odd values start the game, big damage is said once', async () => {
   for (const fault of storageFaults) {
     const context = await web.context();
-    await context.addInitScript(`(${fault.setup})();`);
-    const game = await web.open(context, '?trace', { firstFrame: true });
-    await game.waitForLine(scene('MainScreen'), { from: 0 });
-    await sleep(500);
-    const warnings = game.lines.filter((l) => l.type === 'warning').map((l) => l.text);
-    assert.ok(warnings.every((w) => w.length < 600), `${fault.name}: a warning of ${Math.max(...warnings.map((w) => w.length))} characters`);
-    await fault.check(game, warnings);
-    assertClean(game);
-    await context.close();
+    try {
+      await context.addInitScript(`(${fault.setup})();`);
+      const game = await web.open(context, '?trace', { firstFrame: true });
+      await game.waitForLine(scene('MainScreen'), { from: 0 });
+      await sleep(500);
+      const warnings = game.lines.filter((l) => l.type === 'warning').map((l) => l.text);
+      assert.ok(warnings.every((w) => w.length < 600), `a warning of ${Math.max(...warnings.map((w) => w.length))} characters`);
+      await fault.check(game, warnings);
+      assertClean(game);
+    } catch (e) {
+      e.message = `${fault.name}: ${e.message}`;
+      throw e;
+    } finally {
+      await context.close();
+    }
   }
 });

@@ -96,6 +96,11 @@ export class GamePage {
     return [...this.errors];
   }
 
+  // The same, for a timeout's message: what went wrong is often why.
+  errorsText() {
+    return this.errors.length ? `\n  the page's errors:\n  ${this.errors.join('\n  ')}` : '';
+  }
+
   async probe() {
     return this.page.evaluate(() => {
       const p = window.__quizzaroProbe;
@@ -116,8 +121,10 @@ export class GamePage {
       if (this.find(/^probe: first frame$/, this.mark ?? 0)) break;
       if (this.errors.length || Date.now() > end) {
         const tail = this.texts(Math.max(0, this.lines.length - 10)).join('\n  ');
-        throw new Error(`the page drew no frame${this.errors.length ? '' : ` within ${timeout} ms`}:\n  ` +
-          `${this.errors.join('\n  ')}\n  last console lines:\n  ${tail}`);
+        // How far the splash got ("Loading 40 %", "Starting 95 %").
+        const splash = await this.page.locator('#splash-status').textContent({ timeout: 1000 }).catch(() => '?');
+        throw new Error(`the page drew no frame${this.errors.length ? '' : ` within ${timeout} ms`} (the splash ` +
+          `says "${splash}"):\n  ${this.errors.join('\n  ')}\n  last console lines:\n  ${tail}`);
       }
       await sleep(50);
     }
@@ -154,7 +161,7 @@ export class GamePage {
       if (found) return found;
       if (Date.now() > end) {
         const tail = this.texts(Math.max(from, this.lines.length - 15)).join('\n  ');
-        throw new Error(`no console line ${re} within ${timeout} ms; last lines:\n  ${tail}`);
+        throw new Error(`no console line ${re} within ${timeout} ms; last lines:\n  ${tail}${this.errorsText()}`);
       }
       await sleep(50);
     }
@@ -208,7 +215,7 @@ export class GamePage {
       }
       if (Date.now() > end) {
         const tail = this.texts(Math.max(from, this.lines.length - 15)).join('\n  ');
-        throw new Error(`pressing (${point}) never gave ${re} within ${timeout} ms; lines since:\n  ${tail}`);
+        throw new Error(`pressing (${point}) never gave ${re} within ${timeout} ms; lines since:\n  ${tail}${this.errorsText()}`);
       }
     }
   }
