@@ -96,6 +96,16 @@ export class GamePage {
     return [...this.errors];
   }
 
+  // Whether the page still runs its frames, for a timeout's message.
+  async loopText() {
+    const frame = () => this.page.evaluate(() => window.Browser?.mainLoop?.currentFrameNumber ?? null).catch(() => null);
+    const first = await frame();
+    await sleep(500);
+    const second = await frame();
+    if (first === null || second === null) return 'its frames could not be counted';
+    return `${second - first} frames in 0.5 s`;
+  }
+
   // The same, for a timeout's message: what went wrong is often why.
   errorsText() {
     return this.errors.length ? `\n  the page's errors:\n  ${this.errors.join('\n  ')}` : '';
@@ -200,13 +210,18 @@ export class GamePage {
   // comes (after the first press), or `timeout` passes. Presses that come
   // too early find the target not yet there or touches still off, which is
   // the game's own rule; once the line is there no more presses are made.
-  // `also`: more points, pressed in turn with `point`.
+  // `also`: more points, pressed in turn with `point`. A press that takes
+  // the browser more than 2 s (on a busy machine the page can stall for
+  // tens of seconds) does not count against `timeout`: the game did not
+  // have that time to answer.
   async pressUntil(point, re, { touch = false, every = 300, timeout = 15000, also = [] } = {}) {
     const from = this.lines.length;
-    const end = Date.now() + timeout;
+    let end = Date.now() + timeout;
     const points = [...also, point];
     for (let k = 0; ; ++k) {
+      const began = Date.now();
       await this.press(points[k % points.length], { touch });
+      end += Math.max(0, Date.now() - began - 2000);
       const stop = Date.now() + every;
       while (Date.now() < stop) {
         const found = this.find(re, from);
@@ -215,7 +230,8 @@ export class GamePage {
       }
       if (Date.now() > end) {
         const tail = this.texts(Math.max(from, this.lines.length - 15)).join('\n  ');
-        throw new Error(`pressing (${point}) never gave ${re} within ${timeout} ms; lines since:\n  ${tail}${this.errorsText()}`);
+        throw new Error(`pressing (${point}) never gave ${re} within ${timeout} ms (${await this.loopText()}); ` +
+          `lines since:\n  ${tail}${this.errorsText()}`);
       }
     }
   }
