@@ -21,5 +21,9 @@ cd "$root/tests/web"
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
 files=("$@")
 ((${#files[@]})) || files=(*.test.mjs)
-# Two files at a time: each plays in real time, most of it waiting.
-node --test --test-concurrency=2 --test-timeout=900000 "${files[@]}"
+# Two files at a time where there are cores for it: each plays in real time,
+# most of it waiting. On two cores two browsers drawing at once stall each
+# other's pages for 20 s and more, so there they take turns.
+jobs=2
+if (($(nproc) < 4)); then jobs=1; fi
+node --test --test-concurrency="$jobs" --test-timeout=900000 "${files[@]}"
