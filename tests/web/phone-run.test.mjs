@@ -198,9 +198,11 @@ test('the exit dialog\'s keys: focus on NO, Enter and Space press it, a held Esc
   await page.mouse.up();
   await dialog.getByRole('button', { name: 'NO' }).click();
   await answered(from, -2);
+  // (past the menu's 0.4 s debounce, which a slow machine stretches)
+  await sleep(1000);
   from = game.lines.length;
   await game.click(AT.play);
-  await game.waitForLine(scene('LoadingScreen'), { from, timeout: 3000 });
+  await game.waitForLine(scene('LoadingScreen'), { from, timeout: 10000 });
   assertClean(game);
 });
 
