@@ -62,7 +62,6 @@ test('a notch: the canvas is the largest 1136:640 rectangle inside the safe area
   });
   await page.addInitScript({ content: probeScript });
   const game = new GamePage(page);
-  web.pages.push(game);
   await game.goto(web.server.url);
   const { box, backing } = await game.page.locator('#canvas').evaluate((c) => {
     const r = c.getBoundingClientRect();

@@ -21,7 +21,7 @@ export const referenceDir = join(root, 'tests/screens/reference');
 export const desktop = { viewport: { width: 1136, height: 640 }, deviceScaleFactor: 1 };
 
 export function useBrowser() {
-  const state = { server: null, browser: null, pages: [], contexts: [] };
+  const state = { server: null, browser: null, contexts: [] };
   before(async () => {
     assert.ok(existsSync(join(webDir, 'index.html')),
       `no web build in ${webDir}: build it first (bash tools/web/build.sh)`);
@@ -34,7 +34,6 @@ export function useBrowser() {
   // launches of the tests after them past their timeouts.
   afterEach(async () => {
     for (const c of state.contexts.splice(0)) await c.close().catch(() => {});
-    state.pages.length = 0;
   });
   after(async () => {
     await state.browser?.close();
@@ -49,9 +48,7 @@ export function useBrowser() {
   // A new tab with the game, at its first drawn frame. "?trace" has the page
   // write the game's trace (its debug lines name the right answers).
   state.open = async (context, path = '?trace', options = {}) => {
-    const game = await GamePage.open(context, state.server.url + path, options);
-    state.pages.push(game);
-    return game;
+    return GamePage.open(context, state.server.url + path, options);
   };
   return state;
 }
