@@ -50,7 +50,7 @@ std::string parserMessage(std::string message)
 }
 
 // Builds the map straight from the parser's events, so that anything other than
-// a flat object of booleans and ints stops the parse at the first wrong token.
+// a flat object of booleans, ints and strings stops the parse at the first wrong token.
 class SettingsReader final : public nlohmann::json_sax<json> {
 public:
     SettingsMap values;
@@ -83,7 +83,12 @@ public:
         if (text.find_first_of(".eE") == std::string::npos) return inObject_ ? outOfRange() : notAnObject("a number");
         return wrongValue("a non-integer number");
     }
-    bool string(string_t&) override { return wrongValue("a string"); }
+    bool string(string_t& value) override
+    {
+        if (!inObject_) return notAnObject("a string");
+        values.insert_or_assign(std::move(key_), SettingValue(std::move(value)));
+        return true;
+    }
     bool binary(binary_t&) override { return wrongValue("binary data"); }
     bool start_object(std::size_t) override
     {
@@ -118,7 +123,7 @@ private:
     bool wrongValue(const char* what)
     {
         if (!inObject_) return notAnObject(what);
-        error = "the value of \"" + excerpt(key_) + "\" is " + what + ", not a boolean or an integer";
+        error = "the value of \"" + excerpt(key_) + "\" is " + what + ", not a boolean, an integer or a string";
         return false;
     }
     bool outOfRange()
@@ -329,22 +334,32 @@ int SettingsStore::getInt(std::string_view key, int fallback) const
     return value ? *value : fallback;
 }
 
-void SettingsStore::set(std::string_view key, SettingValue value)
+std::optional<std::string> SettingsStore::getString(std::string_view key) const
 {
     const auto it = values_.find(key);
-    if (it != values_.end()) {
-        it->second = value;
-    } else {
-        values_.emplace(std::string(key), value);
-    }
+    if (it == values_.end()) return std::nullopt;
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+void SettingsStore::setValue(std::string_view key, SettingValue value)
+{
     if (TraceSink* sink = trace()) {
-        std::visit([&](auto v) { sink->setting(key, TraceValue(v)); }, value);
+        std::visit([&](const auto& v) { sink->setting(key, TraceValue(v)); }, value);
+    }
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        it->second = std::move(value);
+    } else {
+        values_.emplace(std::string(key), std::move(value));
     }
 }
 
-void SettingsStore::setBool(std::string_view key, bool value) { set(key, SettingValue(value)); }
+void SettingsStore::setBool(std::string_view key, bool value) { setValue(key, SettingValue(value)); }
 
-void SettingsStore::setInt(std::string_view key, int value) { set(key, SettingValue(value)); }
+void SettingsStore::setInt(std::string_view key, int value) { setValue(key, SettingValue(value)); }
+
+void SettingsStore::setString(std::string_view key, std::string_view value) { setValue(key, SettingValue(std::string(value))); }
 
 void SettingsStore::flush()
 {
@@ -521,7 +536,7 @@ std::string serializeSettings(const SettingsMap& values)
 {
     json object = json::object();
     for (const auto& [key, value] : values) {
-        std::visit([&, &name = key](auto v) { object[name] = v; }, value);
+        std::visit([&, &name = key](const auto& v) { object[name] = v; }, value);
     }
     // A key that is not UTF-8 cannot be written as JSON: its bad bytes become
     // U+FFFD rather than failing the whole save.

@@ -1,5 +1,5 @@
 #pragma once
-// Persistent key-value settings: bool and int values by string key. The game
+// Persistent key-value settings: bool, int and short text values by string key. The game
 // writes through `settings()`; a host decides where the values live by
 // installing a store with `setSettings()` (a JSON file on the desktop, memory
 // in tests and headless runs). Stores are used from the game thread only.
@@ -14,7 +14,7 @@
 
 namespace engine {
 
-using SettingValue = std::variant<bool, int>;
+using SettingValue = std::variant<bool, int, std::string>;
 using SettingsMap = std::map<std::string, SettingValue, std::less<>>;
 
 class SettingsStore {
@@ -27,9 +27,13 @@ public:
     // A missing key, or a key holding the other type, reads as the fallback.
     [[nodiscard]] bool getBool(std::string_view key, bool fallback = false) const;
     [[nodiscard]] int getInt(std::string_view key, int fallback = 0) const;
+    // The text a key holds; nothing when it is missing or holds another type.
+    [[nodiscard]] std::optional<std::string> getString(std::string_view key) const;
     // A write replaces whatever the key held, of either type.
     void setBool(std::string_view key, bool value);
     void setInt(std::string_view key, int value);
+    void setString(std::string_view key, std::string_view value);
+    void setValue(std::string_view key, SettingValue value);
     // Makes every value written so far durable (file backend); reports it to the trace.
     void flush();
     [[nodiscard]] const SettingsMap& entries() const;
@@ -39,9 +43,6 @@ protected:
     // message has been written to standard error; the old file stays intact).
     virtual bool persist(const SettingsMap& values) = 0;
     SettingsMap values_;
-
-private:
-    void set(std::string_view key, SettingValue value);
 };
 
 // In memory only: tests and the default headless run.
@@ -85,7 +86,7 @@ private:
 };
 
 // Parses the file format; nullopt (and a message in *error) for anything that is not a JSON
-// object whose values are all booleans or integers in int range.
+// object whose values are all booleans, integers in int range or strings.
 std::optional<SettingsMap> parseSettings(std::string_view bytes, std::string* error = nullptr);
 // The file format: a JSON object, one key a line, keys in byte order.
 std::string serializeSettings(const SettingsMap& values);

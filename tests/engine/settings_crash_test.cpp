@@ -65,8 +65,7 @@ SettingsMap makeVersion(int version)
 void apply(FileSettings& store, const SettingsMap& values)
 {
     for (const auto& [key, value] : values) {
-        if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
-        else store.setInt(key, std::get<int>(value));
+        store.setValue(key, value);
     }
 }
 

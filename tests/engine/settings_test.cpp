@@ -233,6 +233,8 @@ TEST(FileSettings, RoundTripsEveryKeyAndValueThroughTheFile)
         {"VideoAdshow_0", true},
         {"VideoAdshow_1", false},
         {"isVideoClosed", true},
+        {"Language", "hi"s},
+        {"text", "\xe0\xa4\xb9\xe0\xa4\xbf \"quoted\" \\ line\nbreak"s},
         {"min", INT_MIN},
         {"max", INT_MAX},
         {"zero", 0},
@@ -245,8 +247,7 @@ TEST(FileSettings, RoundTripsEveryKeyAndValueThroughTheFile)
     {
         FileSettings store(file);
         for (const auto& [key, value] : values) {
-            if (const bool* b = std::get_if<bool>(&value)) store.setBool(key, *b);
-            else store.setInt(key, std::get<int>(value));
+            store.setValue(key, value);
         }
         testing::internal::CaptureStderr();
         store.flush();
@@ -286,7 +287,7 @@ TEST(FileSettings, DamagedFileIsKeptAsideByteForByteAndTheStoreStartsEmpty)
         {"truncated JSON", R"({"DayChange": 23, "VideoAdsh)"},
         {"truncated after a value", R"({"DayChange": 23,)"},
         {"an array", R"([{"DayChange": 23}])"},
-        {"a string value", R"({"DayChange": 23, "isVideoClosed": "true"})"},
+        {"an array value", R"({"DayChange": 23, "isVideoClosed": [true]})"},
         {"a float value", R"({"DayChange": 23.0})"},
         {"an exponent", R"({"DayChange": 2e1})"},
         {"just above int range", R"({"DayChange": 2147483648})"},
@@ -572,7 +573,7 @@ TEST(FileSettings, DefaultPathFollowsXdgDataHomeOnlyWhenAbsolute)
 
 // --- The file format -------------------------------------------------------------
 
-TEST(SettingsFormat, ParsesOnlyFlatObjectsOfBooleansAndInts)
+TEST(SettingsFormat, ParsesOnlyFlatObjectsOfBooleansIntsAndStrings)
 {
     struct Case {
         std::string text;
@@ -591,7 +592,8 @@ TEST(SettingsFormat, ParsesOnlyFlatObjectsOfBooleansAndInts)
         {R"({"a":2147483648})", std::nullopt},
         {R"({"a":-2147483649})", std::nullopt},
         {R"({"a":18446744073709551616})", std::nullopt},
-        {R"({"a":"1"})", std::nullopt},
+        {R"({"a":"1"})", SettingsMap{{"a", "1"s}}},
+        {R"({"a":"\u0939\u093f","b":""})", SettingsMap{{"a", "\xe0\xa4\xb9\xe0\xa4\xbf"s}, {"b", ""s}}},
         {R"({"a":null})", std::nullopt},
         {R"({"a":[]})", std::nullopt},
         {R"({"a":{}})", std::nullopt},

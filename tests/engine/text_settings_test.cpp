@@ -41,7 +41,7 @@ TEST(TextSettings, ValuesWrittenAndFlushedAreThereAfterAReload)
 
 TEST(TextSettings, ADamagedValueIsKeptAsideUnchangedAndTheDefaultsAreUsed)
 {
-    const std::string damaged[] = {"", "{", "[]", "{\"DayChange\": \"23\"}", "{\"DayChange\": 1.5}",
+    const std::string damaged[] = {"", "{", "[]", "{\"DayChange\": [23]}", "{\"DayChange\": 1.5}",
                                    "{\"DayChange\": 99999999999}", std::string("{\"a\": tru\xff}"), "null",
                                    // Read as far as the NUL, the rest would be lost at the next save.
                                    std::string("{\"DayChange\": 3}\0{\"isVideoClosed\": true}", 40)};
@@ -160,7 +160,7 @@ TEST(TextSettings, ADamagedValueTooBigToCopyAsideGivesWayToTheSettingsSaidOnce)
 TEST(TextSettings, MessagesQuoteAShortExcerptOfAHugeValue)
 {
     const std::string huge(1 << 20, '7');
-    for (const std::string& text : {"{\"DayChange\": 1" + huge + "x}", "{\"" + huge + "\": \"x\"}", "{" + huge}) {
+    for (const std::string& text : {"{\"DayChange\": 1" + huge + "x}", "{\"" + huge + "\": null}", "{" + huge}) {
         auto storage = std::make_shared<MemoryTextStorage>();
         storage->values[kKey] = text;
         testing::internal::CaptureStderr();
