@@ -16,6 +16,7 @@
 #include "engine/text/Fonts.h"
 #include "game/frame/AppDelegate.h"
 #include "game/frame/GameState.h"
+#include "game/frame/Language.h"
 #include "hosts/StandInJava.h"
 
 std::filesystem::path programFolder(const char* selfLink)
@@ -76,6 +77,7 @@ void startSession(const SessionConfig& config, std::unique_ptr<StandInJava> java
 {
     engine::Director::reset();
     resetGameState();
+    setLanguageOverride(config.language ? languageFromTag(*config.language) : std::nullopt);
     engine::setLogQuiet(config.quiet);
     std::vector<std::filesystem::path> folders(config.assetFolders.begin(), config.assetFolders.end());
     engine::Assets::instance().setSearchPaths(std::move(folders));

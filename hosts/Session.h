@@ -22,6 +22,8 @@ struct SessionConfig {
     std::vector<std::uint32_t> arc4random;
     std::optional<engine::LocalDate> date;
     bool quiet = false;
+    // The language of every launch, whatever is stored ("en" or "hi"); nothing: the game decides.
+    std::optional<std::string> language;
 };
 
 // Resets the engine and the game's process-wide state as at a new start,

@@ -26,6 +26,48 @@ def art(name):
     return reg
 
 
+# Images with words on them are drawn twice: as named, in English, and with
+# "_hi" before the extension, in Hindi (the game picks one by its language).
+LANG = ["en"]
+HINDI = {
+    "QUIT": ("छोड़ें", 24),
+    "HOME": ("मेन्यू", 30),
+    "YES": ("हाँ", 32),
+    "NO": ("नहीं", 32),
+    "AUDIENCE POLL": ("दर्शकों की राय", 31),
+    "YOUR FRIEND": ("आपका दोस्त", 18),
+    "SAYS:": ("कहता है:", 22),
+    "LIVE QUIZ": ("सीधा प्रसारण", 24),
+}
+# The Devanagari face for lettering (fonts-noto-core); it takes no letter spacing.
+HINDI_FONT = "Noto Sans Devanagari"
+
+
+def words(text, size, spacing):
+    """The lettering in the language being drawn: (text, size, spacing)."""
+    if LANG[0] == "en":
+        return text, size, spacing
+    hindi, hindi_size = HINDI[text]
+    return hindi, hindi_size, 0
+
+
+def worded(name):
+    def reg(fn):
+        ARTS[name] = fn
+        base, ext = name.rsplit(".", 1)
+
+        def hindi():
+            LANG[0], font = "hi", K.FONT
+            K.FONT = HINDI_FONT
+            try:
+                return fn()
+            finally:
+                LANG[0], K.FONT = "en", font
+        ARTS["%s_hi.%s" % (base, ext)] = hindi
+        return fn
+    return reg
+
+
 # ---------------------------------------------------------------- shared pieces
 
 def glow_frame(s, pts, st, plate_alpha=1.0, glow_w=5.0, glow_sd=2.6, line_w=2.6,
@@ -302,6 +344,7 @@ def pill_button(s, x0, y0, x1, y1, c, r=None):
 
 def label(s, x, y, text, size, c, spacing=0.5, anchor="middle"):
     """Button lettering: white with a dark drop and a soft dark edge."""
+    text, size, spacing = words(text, size, spacing)
     s.add(s.text(x, y + 2, text, size, fill=c["ink"], spacing=spacing, anchor=anchor,
                  extra='opacity="0.75" filter="%s"' % s.blur(1.2)))
     s.add(s.text(x, y, text, size, fill="#ffffff", spacing=spacing, anchor=anchor,
@@ -314,7 +357,7 @@ def icon_shadow(s, shape, k=1.0):
     s.add(shape)
 
 
-@art("PA_Quit.png")
+@worded("PA_Quit.png")
 def quit_button():
     s = Svg(110, 70)
     c = BUTTONS["red"]
@@ -528,7 +571,7 @@ def end_panel():
     return s.render(), False
 
 
-@art("PA_Home.png")
+@worded("PA_Home.png")
 def home_button():
     def icon(s):
         shape = ('<path d="M38,36 L54,22 L70,36" fill="none" stroke="#ffffff" stroke-width="4.2" '
@@ -543,7 +586,7 @@ def home_button():
     return s.render(), False
 
 
-@art("EP_Yes.png")
+@worded("EP_Yes.png")
 def yes_button():
     s = Svg(200, 70)
     c = BUTTONS["green"]
@@ -554,7 +597,7 @@ def yes_button():
     return s.render(), False
 
 
-@art("EP_No.png")
+@worded("EP_No.png")
 def no_button():
     s = Svg(200, 70)
     c = BUTTONS["red"]
@@ -570,7 +613,7 @@ POLL_BASE = 612 - 264         # the bars' bottom line, in image rows
 POLL_TOP = POLL_BASE - 260    # top of a full bar
 
 
-@art("AudiencePoll_panel.png")
+@worded("AudiencePoll_panel.png")
 def poll_panel():
     s = Svg(POLL_W, POLL_H)
     pts = chamfer_points(7, 7, POLL_W - 7, POLL_H - 7, 28)
@@ -580,9 +623,10 @@ def poll_panel():
           'stroke-linejoin="round"/>' % (path(inset(pts, 10)), K.GOLD))
     # title
     face = s.lin([(0, "#ffffff"), (0.5, "#ffe27a"), (1, "#ffa200")], 0, 24, 0, 50, user=True)
-    s.add(s.text(POLL_W / 2, 50 + 2, "AUDIENCE POLL", 30, fill="#02061e", spacing=3,
+    title, size, spacing = words("AUDIENCE POLL", 30, 3)
+    s.add(s.text(POLL_W / 2, 50 + 2, title, size, fill="#02061e", spacing=spacing,
                  extra='opacity="0.8" filter="%s"' % s.blur(1.5)))
-    s.add(s.text(POLL_W / 2, 50, "AUDIENCE POLL", 30, fill=face, spacing=3,
+    s.add(s.text(POLL_W / 2, 50, title, size, fill=face, spacing=spacing,
                  extra='stroke="#2a1400" stroke-width="2.5" stroke-linejoin="round" paint-order="stroke"'))
     sep = s.lin([(0, K.GOLD, 0), (0.5, K.GOLD, 0.9), (1, K.GOLD, 0)], 60, 0, POLL_W - 60, 0, user=True)
     s.add('<rect x="60" y="66" width="%d" height="1.6" fill="%s"/>' % (POLL_W - 120, sep))
@@ -640,7 +684,7 @@ CALL_AVATAR = (54, 55, 35)
 CALL_LETTER = (CALL_W / 2 + 105, 55)
 
 
-@art("PA_call1.png")
+@worded("PA_call1.png")
 def call_picture():
     s = Svg(CALL_W, CALL_H)
     cx, cy, r = CALL_AVATAR
@@ -661,13 +705,15 @@ def call_picture():
     s.add(handset(bx, by, 0.42, angle=-35))
     # lettering
     tx = 102
-    s.add(s.text(tx, 49, "YOUR FRIEND", 18, fill="#02061e", anchor="start", spacing=0.8,
+    friend, size, spacing = words("YOUR FRIEND", 18, 0.8)
+    s.add(s.text(tx, 49, friend, size, fill="#02061e", anchor="start", spacing=spacing,
                  extra='transform="translate(0 1.5)" opacity="0.8"'))
-    s.add(s.text(tx, 49, "YOUR FRIEND", 18, fill="#ffffff", anchor="start", spacing=0.8))
+    s.add(s.text(tx, 49, friend, size, fill="#ffffff", anchor="start", spacing=spacing))
     gold = s.lin([(0, "#fff3c4"), (1, "#ffb41f")], 0, 56, 0, 76, user=True)
-    s.add(s.text(tx, 76, "SAYS:", 24, fill="#02061e", anchor="start", spacing=1,
+    says, size, spacing = words("SAYS:", 24, 1)
+    s.add(s.text(tx, 76, says, size, fill="#02061e", anchor="start", spacing=spacing,
                  extra='transform="translate(0 1.5)" opacity="0.8"'))
-    s.add(s.text(tx, 76, "SAYS:", 24, fill=gold, anchor="start", spacing=1))
+    s.add(s.text(tx, 76, says, size, fill=gold, anchor="start", spacing=spacing))
     # a calm plate for the letter the game writes at x = centre + 105
     lx, ly = CALL_LETTER
     s.add('<circle cx="%s" cy="%s" r="31" fill="%s" opacity="0.55" filter="%s"/>' % (lx, ly, K.GOLD, s.blur(3)))
@@ -947,7 +993,7 @@ def live_pill():
     return 6, 6, LIVE_W - 6, LIVE_H - 6, (LIVE_H - 12) / 2.0
 
 
-@art("MS_Live1.png")
+@worded("MS_Live1.png")
 def live_badge():
     s = Svg(LIVE_W, LIVE_H)
     x0, y0, x1, y1, r = live_pill()
@@ -962,13 +1008,14 @@ def live_badge():
     # the on-air dot, unlit
     s.add('<circle cx="31" cy="28" r="8.5" fill="#5a0008" stroke="#ffd0c8" stroke-width="1.6"/>')
     s.add('<circle cx="29" cy="26" r="2.6" fill="#ff9a90" opacity="0.7"/>')
-    s.add(s.text(118, 37.5, "LIVE QUIZ", 25, fill="#3d0206", spacing=1.5,
+    live, size, spacing = words("LIVE QUIZ", 25, 1.5)
+    s.add(s.text(118, 37.5, live, size, fill="#3d0206", spacing=spacing,
                  extra='transform="translate(0 1.5)" opacity="0.7"'))
-    s.add(s.text(118, 37.5, "LIVE QUIZ", 25, fill="#ffffff", spacing=1.5))
+    s.add(s.text(118, 37.5, live, size, fill="#ffffff", spacing=spacing))
     return s.render(), False
 
 
-@art("MS_Live2.png")
+@worded("MS_Live2.png")
 def live_badge_lit():
     s = Svg(LIVE_W, LIVE_H)
     x0, y0, x1, y1, r = live_pill()
@@ -982,9 +1029,10 @@ def live_badge_lit():
     s.add('<circle cx="31" cy="28" r="8.5" fill="#ffffff" stroke="#ffd0c8" stroke-width="1.6"/>')
     s.add('<circle cx="31" cy="28" r="5" fill="#fff6f0"/>')
     # lettering a touch brighter
-    s.add(s.text(118, 37.5, "LIVE QUIZ", 25, fill="#fff2c0", spacing=1.5,
+    live, size, spacing = words("LIVE QUIZ", 25, 1.5)
+    s.add(s.text(118, 37.5, live, size, fill="#fff2c0", spacing=spacing,
                  extra='opacity="0.9" filter="%s"' % s.blur(2.5)))
-    s.add(s.text(118, 37.5, "LIVE QUIZ", 25, fill="#ffffff", spacing=1.5))
+    s.add(s.text(118, 37.5, live, size, fill="#ffffff", spacing=spacing))
     return s.render(), False
 
 

@@ -6,13 +6,13 @@
 # Same output on every run: fixed seeds, sox in repeatable mode, no time stamps.
 #
 # Debian 12 packages used (installed when missing):
-#   python3 python3-pil librsvg2-bin sox libsox-fmt-mp3 lame fonts-lato
+#   python3 python3-pil librsvg2-bin sox libsox-fmt-mp3 lame fonts-lato fonts-noto-core
 #
 # Usage: assets/source/make-assets.sh   (from anywhere)
 
 set -euo pipefail
 
-PACKAGES="python3 python3-pil librsvg2-bin sox libsox-fmt-mp3 lame fonts-lato"
+PACKAGES="python3 python3-pil librsvg2-bin sox libsox-fmt-mp3 lame fonts-lato fonts-noto-core"
 
 missing=""
 for p in $PACKAGES; do

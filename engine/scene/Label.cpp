@@ -49,6 +49,13 @@ void Label::setString(std::string_view text)
     changed();
 }
 
+void Label::setFont(std::string_view fontFile)
+{
+    if (fontFile == font_) return;
+    font_ = std::string(fontFile);
+    changed();
+}
+
 void Label::setTextColor(Color4B c)
 {
     if (c == color_) return;

@@ -21,6 +21,8 @@ public:
 
     void setString(std::string_view text);
     [[nodiscard]] const std::string& getString() const { return text_; }
+    // Another font file for the same text (the text of another language).
+    void setFont(std::string_view fontFile);
     void setTextColor(Color4B c);
     [[nodiscard]] Color4B getTextColor() const { return color_; }
     void enableOutline(Color4B color, int width);

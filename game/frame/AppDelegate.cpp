@@ -9,6 +9,7 @@
 #include "engine/platform/System.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/frame/CommonClass.h"
+#include "game/frame/Language.h"
 #include "game/frame/NativeAlert.h"
 #include "game/menus/MainScreen.h"
 
@@ -57,6 +58,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         store.flush();
     }
 
+    chooseLanguageAtLaunch();
     director.runWithScene(MainScreen::createScene());
     return true;
 }

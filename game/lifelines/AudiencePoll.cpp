@@ -1,3 +1,5 @@
+#include "game/frame/Language.h"
+#include "game/frame/Texts.h"
 #include "game/lifelines/AudiencePoll.h"
 
 #include "engine/actions/Action.h"
@@ -29,7 +31,7 @@ bool AudiencePoll::initContent()
     // Hidden until the first bar has settled.
     closeButton = Sprite::create("MS_play.png");
     closeButton->setPosition(568, 160);
-    closeButton->setFocusName("Close");
+    closeButton->setFocusName(tr(Text::Close));
     addChild(closeButton, 2);
     closeButton->setScale(0.0f);
     return true;
@@ -47,7 +49,7 @@ void AudiencePoll::create_playarea(int rightIndex)
                             : static_cast<float>(100 - right) / static_cast<float>(2 * (j + 1));
     }
 
-    Sprite* panel = Sprite::create("AudiencePoll_panel.png");
+    Sprite* panel = Sprite::create(wordedImage("AudiencePoll_panel.png"));
     panel->setPosition(568, 402);
     addChild(panel, 0);
 
@@ -66,10 +68,10 @@ void AudiencePoll::create_playarea(int rightIndex)
 
     static constexpr const char* kLetters[4] = {"A", "B", "C", "D"};
     if (hasAnnouncer()) {
-        std::string said = "Audience poll:";
+        std::string said = tr(Text::SaidPoll);
         for (std::size_t j = 0; j < share.size(); ++j) {
-            said += format(" %s %d per cent%s", kLetters[j], static_cast<int>(share[j] + 0.5f),
-                           j + 1 < share.size() ? "," : ".");
+            const char* end = j + 1 < share.size() ? "," : (currentLanguage() == Language::Hindi ? "।" : ".");
+            said += tr(Text::SaidPollShare, {kLetters[j], std::to_string(static_cast<int>(share[j] + 0.5f)), end});
         }
         announce(said);
     }

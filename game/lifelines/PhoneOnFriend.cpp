@@ -1,3 +1,5 @@
+#include "game/frame/Language.h"
+#include "game/frame/Texts.h"
 #include "game/lifelines/PhoneOnFriend.h"
 
 #include "engine/actions/Action.h"
@@ -34,7 +36,7 @@ bool PhoneOnFriend::initContent()
     // Live at once: the friend answers straight away.
     closeButton = Sprite::create("MS_play.png");
     closeButton->setPosition(568, 339);
-    closeButton->setFocusName("Close");
+    closeButton->setFocusName(tr(Text::Close));
     addChild(closeButton, 2);
     closeButton->setScale(kCloseScale);
     return true;
@@ -47,7 +49,7 @@ void PhoneOnFriend::create_playarea(int rightIndex)
     addChild(panel, 0);
     panel->setScaleY(1.2f);
 
-    Sprite* picture = Sprite::create("PA_call1.png");
+    Sprite* picture = Sprite::create(wordedImage("PA_call1.png"));
     picture->setPosition(kCallAt);
     addChild(picture, 0);
 
@@ -62,7 +64,7 @@ void PhoneOnFriend::create_playarea(int rightIndex)
     letter->setPosition(673, 452);
     letter->setTextColor(Color4B{255, 255, 0, 255});
     addChild(letter, 3);
-    if (hasAnnouncer()) announce(format("Phone a friend: your friend says the answer is %s.", letterOf(rightIndex)));
+    if (hasAnnouncer()) announce(tr(Text::SaidFriendSays, {letterOf(rightIndex)}));
 }
 
 bool PhoneOnFriend::onTouchBegan(Touch& touch)

@@ -1,3 +1,5 @@
+#include "game/frame/Language.h"
+#include "game/frame/Texts.h"
 #include "game/menus/ExitPopup.h"
 
 #include <functional>
@@ -48,7 +50,7 @@ void ExitPopup::create_playarea()
     panel->setPosition(568, 370);
     addChild(panel, 0);
 
-    Label* question = Label::createWithTTF("Are you sure you want to quit the game.", "commonfont.ttf", 43);
+    Label* question = Label::createWithTTF(tr(Text::QuitQuestion), textFont(), 43);
     question->setPosition(566, 387);
     question->setTextColor(Color4B{255, 255, 255, 255});
     question->setDimensions(660, 160);
@@ -57,14 +59,14 @@ void ExitPopup::create_playarea()
     addChild(question, 3);
     if (hasAnnouncer()) announce(question->getString());
 
-    yesButton = Sprite::create("EP_Yes.png");
+    yesButton = Sprite::create(wordedImage("EP_Yes.png"));
     yesButton->setPosition(383, 196);
-    yesButton->setFocusName("Yes");
+    yesButton->setFocusName(tr(Text::Yes));
     addChild(yesButton, 0);
 
-    noButton = Sprite::create("EP_No.png");
+    noButton = Sprite::create(wordedImage("EP_No.png"));
     noButton->setPosition(750, 196);
-    noButton->setFocusName("No");
+    noButton->setFocusName(tr(Text::No));
     addChild(noButton, 0);
 }
 

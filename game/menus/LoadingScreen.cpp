@@ -1,3 +1,5 @@
+#include "game/frame/Language.h"
+#include "game/frame/Texts.h"
 #include "game/menus/LoadingScreen.h"
 
 #include "engine/actions/Action.h"
@@ -34,18 +36,18 @@ void LoadingScreen::create_playarea()
     for (int i = 1; i <= 4; ++i) frames.push_back(format("MS_titleBackAni_%d.png", i));
     glow->runAction(act::repeatForever(act::animate(std::move(frames), 0.3)));
 
-    Sprite* badge = Sprite::create("MS_Live1.png");
+    Sprite* badge = Sprite::create(wordedImage("MS_Live1.png"));
     badge->setPosition(568, 353);
     addChild(badge, 0);
     badge->setScale(0.6f);
 
-    Sprite* blink = Sprite::create("MS_Live2.png");
+    Sprite* blink = Sprite::create(wordedImage("MS_Live2.png"));
     blink->setPosition(568, 353);
     addChild(blink, 0);
     blink->runAction(act::repeatForever(act::seq(act::fadeTo(0.3, 0), act::fadeTo(0.3, 255))));
     blink->setScale(0.6f);
 
-    Label* loading = Label::createWithTTF("Loading...", "commonfont.ttf", 52);
+    Label* loading = Label::createWithTTF(tr(Text::Loading), textFont(), 52);
     loading->setPosition(568, 182);
     addChild(loading, 3);
     loading->setDimensions(400, 65);

@@ -7,6 +7,8 @@
 #include "engine/scene/Label.h"
 #include "game/frame/Globals.h"
 #include "game/frame/Helpers.h"
+#include "game/frame/Language.h"
+#include "game/frame/Texts.h"
 #include "game/menus/LoadingScreen.h"
 
 using namespace engine;
@@ -56,18 +58,18 @@ void MainScreen::create_playarea()
     for (int i = 1; i <= 4; ++i) frames.push_back(format("MS_titleBackAni_%d.png", i));
     glow->runAction(act::repeatForever(act::animate(std::move(frames), 0.3)));
 
-    liveBase = Sprite::create("MS_Live1.png");
+    liveBase = Sprite::create(wordedImage("MS_Live1.png"));
     liveBase->setPosition(402, 263);
     addChild(liveBase, 0);
 
-    liveBlink = Sprite::create("MS_Live2.png");
+    liveBlink = Sprite::create(wordedImage("MS_Live2.png"));
     liveBlink->setPosition(402, 263);
     addChild(liveBlink, 0);
     liveBlink->runAction(act::repeatForever(act::seq(act::fadeTo(0.3, 0), act::fadeTo(0.3, 255))));
 
     playButton = Sprite::create("MS_play.png");
     playButton->setPosition(1440, 355);
-    playButton->setFocusName("Play");
+    playButton->setFocusName(tr(Text::Play));
     addChild(playButton, 0);
     playButton->runAction(act::seq(
         act::delay(0.6), act::backOut(act::moveTo(0.3, {940, 355})),
@@ -77,7 +79,7 @@ void MainScreen::create_playarea()
 
     soundButton = Sprite::create("MS_SoundOn.png");
     soundButton->setPosition(1576, 580);
-    soundButton->setFocusName("Sound on/off");
+    soundButton->setFocusName(tr(Text::SoundOnOff));
     addChild(soundButton, 0);
     auto slide = act::backOut(act::moveTo(0.3, {1076, 580}));
     soundSlide = slide.get();
@@ -85,14 +87,29 @@ void MainScreen::create_playarea()
                                     act::repeat(act::seq(act::rotateTo(1.5, -2), act::rotateTo(1.5, 2)), kForever)));
     if (!Music) soundButton->setTexture("MS_SoundOff.png");
 
-    Label* notice = Label::createWithTTF("Upcoming In Hindi Version", "commonfont.ttf", 45);
-    notice->setPosition(921, 132);
-    notice->setDimensions(400, 65);
-    notice->setOverflow(Overflow::Shrink);
-    notice->setAlignment(TextHAlign::Center, TextVAlign::Center);
-    notice->setTextColor(Color4B{255, 255, 0, 255});
-    addChild(notice, 3);
-    notice->runAction(act::repeatForever(act::seq(act::fadeTo(0.25, 175), act::fadeTo(0.25, 255))));
+    // Written in the language it switches to, so each reader finds their own.
+    languageButton = Label::createWithTTF("", "commonfont.ttf", 45);
+    languageButton->setPosition(921, 132);
+    languageButton->setDimensions(400, 65);
+    languageButton->setOverflow(Overflow::Shrink);
+    languageButton->setAlignment(TextHAlign::Center, TextVAlign::Center);
+    languageButton->setTextColor(Color4B{255, 255, 0, 255});
+    addChild(languageButton, 3);
+    languageButton->runAction(act::repeatForever(act::seq(act::fadeTo(0.25, 175), act::fadeTo(0.25, 255))));
+    showLanguage();
+}
+
+void MainScreen::showLanguage()
+{
+    const bool hindi = currentLanguage() == Language::Hindi;
+    languageButton->setFont(hindi ? "commonfont.ttf" : "hindifont.ttf");
+    languageButton->setString(tr(Text::LanguageSwitch));
+    languageButton->setFocusName(tr(Text::LanguageSwitch));
+    for (auto [sprite, image] : {std::pair{liveBase, "MS_Live1.png"}, std::pair{liveBlink, "MS_Live2.png"}}) {
+        if (const std::string file = wordedImage(image); sprite->getImage() != file) sprite->setTexture(file);
+    }
+    playButton->setFocusName(tr(Text::Play));
+    soundButton->setFocusName(tr(Text::SoundOnOff));
 }
 
 void MainScreen::TouchOn() { Director::instance().eventDispatcher().setEnabled(true); }
@@ -136,7 +153,12 @@ bool MainScreen::onTouchBegan(Touch& touch)
             audio().setBackgroundMusicVolume(1.0f);
             soundButton->setTexture("MS_SoundOn.png");
         }
-        if (hasAnnouncer()) announce(Music ? "Sound on" : "Sound off");
+        if (hasAnnouncer()) announce(tr(Music ? Text::SoundOn : Text::SoundOff));
+    } else if (languageButton->hitTest(touchLocation)) {
+        TapSound();
+        Touch_Method(0.4f);
+        switchLanguage();
+        showLanguage();
     }
     return true;
 }
@@ -144,7 +166,7 @@ bool MainScreen::onTouchBegan(Touch& touch)
 void MainScreen::onKeyReleased(KeyCode key)
 {
     if (key != KeyCode::Back) return;
-    NativeAlert::showWithCallback("Alert", "Are you sure you want exit?", "NO", "YES", "", 0,
+    NativeAlert::showWithCallback(tr(Text::ExitTitle), tr(Text::ExitMessage), tr(Text::ExitNo), tr(Text::ExitYes), "", 0,
                                   [](int, ButtonType) { ExitGame(); });
 }
 

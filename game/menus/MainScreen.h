@@ -1,11 +1,12 @@
 #pragma once
-// The main menu: title, play button, sound toggle, the Hindi-version notice,
+// The main menu: title, play button, sound toggle, the language switch,
 // and the back key's exit dialog. It switches input for the whole app rather
 // than through a listener of its own.
 
 #include <string_view>
 
 #include "engine/actions/Action.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "game/frame/NativeAlert.h"
 #include "game/frame/SceneKit.h"
@@ -19,6 +20,8 @@ public:
     engine::Sprite* liveBase = nullptr;
     engine::Sprite* playButton = nullptr;
     engine::Sprite* soundButton = nullptr;
+    // The blinking notice that switches to the other language, written in it.
+    engine::Label* languageButton = nullptr;
     // The sound button's slide onto the screen, a step of its entrance; null
     // once a press has stopped the entrance.
     const engine::Action* soundSlide = nullptr;
@@ -37,6 +40,8 @@ public:
     // Ends the app when the exit dialog was confirmed. It needs nothing of
     // the menu, so a dialog answered after the menu is gone is still safe.
     static void ExitGame();
+    // Shows every text and worded image of the menu in the language in force.
+    void showLanguage();
 
 protected:
     bool init() override;

@@ -10,6 +10,8 @@
 #include "game/frame/CommonClass.h"
 #include "game/frame/Globals.h"
 #include "game/frame/Helpers.h"
+#include "game/frame/Language.h"
+#include "game/frame/Texts.h"
 #include "game/lifelines/AudiencePoll.h"
 #include "game/lifelines/PhoneOnFriend.h"
 #include "game/menus/ExitPopup.h"
@@ -43,7 +45,11 @@ ActionPtr blinkFourTimes()
 
 // The names and shortcut keys keyboard and gamepad players reach them by;
 // the fourth lifeline slot never shows, so it has none.
-constexpr const char* kLifelineNames[4] = {"Audience poll", "Phone a friend", "50:50", ""};
+std::string lifelineName(std::size_t lifeline)
+{
+    constexpr Text kNames[3] = {Text::AudiencePoll, Text::PhoneAFriend, Text::FiftyFifty};
+    return lifeline < 3 ? tr(kNames[lifeline]) : "";
+}
 constexpr const char* kOptionLetters[4] = {"A", "B", "C", "D"};
 constexpr const char* kShortcuts[4] = {"a1", "b2", "c3", "d4"};
 
@@ -79,9 +85,9 @@ bool Playarea::initContent()
 
 void Playarea::create_playarea()
 {
-    quitButton = Sprite::create("PA_Quit.png");
+    quitButton = Sprite::create(wordedImage("PA_Quit.png"));
     quitButton->setPosition(93, 588);
-    quitButton->setFocusName("Quit");
+    quitButton->setFocusName(tr(Text::Quit));
     addChild(quitButton, 0);
 
     timerBox = Sprite::create("PA_Timer.png");
@@ -108,7 +114,7 @@ void Playarea::create_playarea()
 
         lifeLine[k] = Sprite::create(format("PA_LifeLine_%d.png", i + 1));
         lifeLine[k]->setPosition(438.0f + 100.0f * static_cast<float>(i), 951);
-        lifeLine[k]->setFocusName(kLifelineNames[k]);
+        lifeLine[k]->setFocusName(lifelineName(k));
         addChild(lifeLine[k], 0);
 
         watchVideo[k] = Sprite::create("WatchVideo.png");
@@ -152,7 +158,7 @@ void Playarea::create_playarea()
 
     rupeeListButton = Sprite::create("PA_RupeeListBtn.png");
     rupeeListButton->setPosition(1079, 457);
-    rupeeListButton->setFocusName("Prize list");
+    rupeeListButton->setFocusName(tr(Text::PrizeList));
     addChild(rupeeListButton, 0);
 
     makeQuestionText();
@@ -168,7 +174,7 @@ void Playarea::create_playarea()
 
 void Playarea::makeQuestionText()
 {
-    questionText = Label::createWithTTF(getMainQuestion(), kFont, 50);
+    questionText = Label::createWithTTF(getMainQuestion(), textFont(), 50);
     const Size s = questionBox->getContentSize();
     questionText->setPosition(s.width / 2, s.height / 2);
     questionText->setTextColor(Color4B{255, 255, 102, 255});
@@ -181,7 +187,7 @@ void Playarea::makeQuestionText()
 void Playarea::makeAnswerText(int i)
 {
     const auto k = static_cast<std::size_t>(i);
-    ansText[k] = Label::createWithTTF(getAnsBox(i + 1), kFont, 44);
+    ansText[k] = Label::createWithTTF(getAnsBox(i + 1), textFont(), 44);
     ansText[k]->setPosition(295, ansBox[k]->getContentSize().height / 2);
     ansText[k]->setTextColor(Color4B{255, 255, 255, 255});
     ansText[k]->setDimensions(411, 44);
@@ -212,9 +218,9 @@ void Playarea::QuestionStart(float delay)
     engine::log("Ans is : %s", getAnsinString().c_str());
     rupeeText->setString(format("%s", currentPrize().c_str()));
     if (hasAnnouncer()) {
-        std::string said = format("Question %d, for %s rupees: %s", CurrentQuestion, rupeeText->getString().c_str(),
-                                  questionText->getString().c_str());
-        for (std::size_t i = 0; i < 4; ++i) said += format(" %s: %s.", kOptionLetters[i], ansText[i]->getString().c_str());
+        std::string said = tr(Text::SaidQuestion, {std::to_string(CurrentQuestion), rupeeText->getString(),
+                                                   questionText->getString()});
+        for (std::size_t i = 0; i < 4; ++i) said += tr(Text::SaidOption, {kOptionLetters[i], ansText[i]->getString()});
         announce(said);
     }
 
@@ -350,7 +356,7 @@ void Playarea::answer(int option)
     TouchOff();  // stays off until the next question is ready
     ansBox[k]->setTexture("PA_AnsBox_Yellow.png");
     TimerStop();
-    if (hasAnnouncer()) announce(format("Locked in: %s: %s", kOptionLetters[k], ansText[k]->getString().c_str()));
+    if (hasAnnouncer()) announce(tr(Text::SaidLockedIn, {kOptionLetters[k], ansText[k]->getString()}));
 
     if (getFinalAns() == option) {
         engine::log("Ans Right");
@@ -358,8 +364,7 @@ void Playarea::answer(int option)
                                           playSound("RightQues.mp3");
                                           ansBox[k]->setTexture("PA_AnsBox_Green.png");
                                           if (hasAnnouncer()) {
-                                              announce(format("Right answer! You have won %s rupees.",
-                                                              rupeeText->getString().c_str()));
+                                              announce(tr(Text::SaidRightAnswer, {rupeeText->getString()}));
                                           }
                                       }),
                                       blinkFourTimes(),
@@ -371,7 +376,7 @@ void Playarea::answer(int option)
                                           ansBox[k]->setTexture("PA_AnsBox_Red.png");
                                           playSound("FailQuest.mp3");
                                           if (hasAnnouncer()) {
-                                              announce("Wrong answer. The right answer is " + spokenRightOption() + ".");
+                                              announce(tr(Text::SaidWrongAnswer, {spokenRightOption()}));
                                           }
                                       }),
                                       blinkFourTimes(), act::call([this] {
@@ -410,7 +415,7 @@ void Playarea::TimerStart()
     timerText->runAction(act::seq(act::delay(1.0), act::call([this] { TimerStart(); })));
     timerText->setString(format("%d", timeLeft));
     if (hasAnnouncer() && (timeLeft == 30 || timeLeft == 10 || timeLeft == 5)) {
-        announce(format("%d seconds left", timeLeft));
+        announce(tr(Text::SaidSecondsLeft, {std::to_string(timeLeft)}));
     }
     if (timeLeft < 10) playSound("ClockSound.mp3");
     if (timeLeft == 0) {

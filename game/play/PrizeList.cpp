@@ -1,3 +1,5 @@
+#include "game/frame/Language.h"
+#include "game/frame/Texts.h"
 #include "game/play/PrizeList.h"
 
 #include "engine/actions/Action.h"
@@ -25,7 +27,7 @@ bool PrizeList::initContent()
     background->setAnchorPoint({1.0f, 0.5f});
     background->setFlippedX(true);
     // Any touch sends the panel away.
-    background->setFocusName("Close prize list");
+    background->setFocusName(tr(Text::ClosePrizeList));
     addChild(background, 0);
 
     create_playarea();

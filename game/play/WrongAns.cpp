@@ -1,3 +1,5 @@
+#include "game/frame/Language.h"
+#include "game/frame/Texts.h"
 #include "game/play/WrongAns.h"
 
 #include "engine/actions/Action.h"
@@ -40,7 +42,7 @@ void WrongAns::addPanel()
 
 void WrongAns::addText(const std::string& text, float fontSize, Vec2 position, Size box, Color4B colour)
 {
-    Label* label = Label::createWithTTF(text, "commonfont.ttf", fontSize);
+    Label* label = Label::createWithTTF(text, textFont(), fontSize);
     label->setDimensions(box.width, box.height);
     label->setOverflow(Overflow::Shrink);
     label->setAlignment(TextHAlign::Center, TextVAlign::Center);
@@ -52,9 +54,9 @@ void WrongAns::addText(const std::string& text, float fontSize, Vec2 position, S
 
 void WrongAns::addHomeButton()
 {
-    homeButton = Sprite::create("PA_Home.png");
+    homeButton = Sprite::create(wordedImage("PA_Home.png"));
     homeButton->setPosition(568, 196);
-    homeButton->setFocusName("Home");
+    homeButton->setFocusName(tr(Text::Home));
     addChild(homeButton, 0);
     // Every variant adds its button last: the popup's whole text is known.
     if (hasAnnouncer()) announce(spoken_);
@@ -74,12 +76,12 @@ void WrongAns::create_playarea(std::string rightAnswer, std::string amount, bool
 {
     addPanel();
     if (quit) {
-        addText(format("Right answer is : %s", rightAnswer.c_str()), 55, {568, 438}, {643, 50}, kWhite);
-        addText(format("You Won(INR) : %s", amount.c_str()), 63, {568, 324}, {643, 60}, kYellow);
+        addText(tr(Text::RightAnswerIs, {rightAnswer}), 55, {568, 438}, {643, 50}, kWhite);
+        addText(tr(Text::YouWon, {amount}), 63, {568, 324}, {643, 60}, kYellow);
     } else {
-        addText("Oops! It was Wrong Ans. Better luck next time.", 43, {568, 452}, {643, 33}, kWhite);
-        addText(format("Right answer is : %s", rightAnswer.c_str()), 43, {568, 377}, {643, 33}, kWhite);
-        addText(format("You Won(INR) : %s", amount.c_str()), 54, {568, 302}, {643, 40}, kYellow);
+        addText(tr(Text::WrongAnswer), 43, {568, 452}, {643, 33}, kWhite);
+        addText(tr(Text::RightAnswerIs, {rightAnswer}), 43, {568, 377}, {643, 33}, kWhite);
+        addText(tr(Text::YouWon, {amount}), 54, {568, 302}, {643, 40}, kYellow);
     }
     addHomeButton();
     celebrateIf(quit ? CurrentQuestion >= 2 : CurrentQuestion >= 6);
@@ -88,9 +90,9 @@ void WrongAns::create_playarea(std::string rightAnswer, std::string amount, bool
 void WrongAns::TimeOver_PlayArea(std::string rightAnswer, std::string amount)
 {
     addPanel();
-    addText("Oops! Time is Over.", 43, {568, 452}, {643, 33}, kWhite);
-    addText(format("Right answer is : %s", rightAnswer.c_str()), 43, {568, 377}, {643, 33}, kWhite);
-    addText(format("You Won(INR) : %s", amount.c_str()), 54, {568, 302}, {643, 40}, kYellow);
+    addText(tr(Text::TimeOver), 43, {568, 452}, {643, 33}, kWhite);
+    addText(tr(Text::RightAnswerIs, {rightAnswer}), 43, {568, 377}, {643, 33}, kWhite);
+    addText(tr(Text::YouWon, {amount}), 54, {568, 302}, {643, 40}, kYellow);
     addHomeButton();
     celebrateIf(CurrentQuestion >= 6);
 }
@@ -98,7 +100,7 @@ void WrongAns::TimeOver_PlayArea(std::string rightAnswer, std::string amount)
 void WrongAns::LatsQuest_PlayArea()
 {
     addPanel();
-    addText("You Won(INR) : 7,00,00,000", 65, {568, 384}, {643, 65}, kYellow);
+    addText(tr(Text::TopPrize), 65, {568, 384}, {643, 65}, kYellow);
     addHomeButton();
     celebrateIf(true);
 }

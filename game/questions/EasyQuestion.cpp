@@ -19,7 +19,7 @@ bool EasyQuestion::initContent()
 
 void EasyQuestion::create_playarea()
 {
-    const auto rows = questionTable();
+    const auto rows = questionTable(currentLanguage());
     for (auto* column : {&questionTexts, &option1Texts, &option2Texts, &option3Texts, &option4Texts}) {
         column->reserve(column->size() + rows.size());
     }

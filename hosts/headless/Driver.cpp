@@ -32,6 +32,7 @@ const char* kUsage =
     "usage: quizzaro --headless [--script FILE] [--trace FILE] [--until SECONDS]\n"
     "                           [--arc4random LIST] [--date YYYY-MM-DD]\n"
     "                           [--settings FILE] [--assets DIR] [--java-missing LIST] [--quiet]\n"
+    "                           [--language en|hi]\n"
     "                           [--monkey SEED [--games N]]\n";
 
 std::optional<std::uint64_t> parseUnsigned(std::string_view s, std::uint64_t max)
@@ -76,7 +77,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             continue;
         }
         static const std::set<std::string> kValued = {"--script", "--trace", "--until", "--arc4random", "--date",
-                                                      "--settings", "--assets", "--java-missing", "--monkey", "--games"};
+                                                      "--settings", "--assets", "--java-missing", "--monkey", "--games",
+                                                      "--language"};
         if (kValued.count(a) == 0) return bad("unknown option '" + a + "'");
         if (i + 1 >= args.size()) return bad("option '" + a + "' needs a value");
         const std::string& v = args[++i];
@@ -85,6 +87,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--settings") o.settings = v;
         else if (a == "--assets") o.assets = v;
         else if (a == "--java-missing") o.javaMissing = v;
+        else if (a == "--language") {
+            if (v != "en" && v != "hi") return bad("option '--language' needs 'en' or 'hi', not '" + v + "'");
+            o.language = v;
+        }
         else if (a == "--until") {
             auto t = parseNumber(v);
             if (!t || *t < 0 || *t > 1e7) return bad("option '--until' needs a number of seconds, not '" + v + "'");
@@ -137,6 +143,7 @@ int runScript(const Options& opt, const std::vector<ScriptLine>& lines, TraceWri
     cfg.arc4random = opt.arc4random;
     cfg.date = opt.date;
     cfg.quiet = opt.quiet;
+    cfg.language = opt.language;
     trace.setTime(0);
     engine::setTrace(&trace);
     startSession(cfg, std::move(java));

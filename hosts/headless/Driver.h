@@ -21,6 +21,8 @@ struct Options {
     std::string assets;            // empty: found next to the program
     std::string javaMissing;
     bool quiet = false;
+    // "en" or "hi"; nothing: the stored choice, else English.
+    std::optional<std::string> language;
     // The monkey: random play of many games.
     std::optional<std::uint64_t> monkeySeed;
     std::uint64_t monkeyGames = 1;

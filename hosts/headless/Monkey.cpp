@@ -72,6 +72,7 @@ private:
         SessionConfig cfg;
         cfg.assetFolders = opt_.assets.empty() ? ::defaultAssetFolders() : std::vector<std::string>{opt_.assets};
         cfg.quiet = true;
+        cfg.language = opt_.language;
         cfg.arc4random = {};
         // The system random source, seeded from the monkey's own generator so
         // that a failure replays from its seed.

@@ -32,7 +32,7 @@ const std::set<std::string> kNotUsedByThisGame = {
     "FailQuest.mp3", "RightQues.mp3", "ClockSound.mp3", "LIFELINE.mp3", "PA_AnsBox_Green.png",
     "PA_AnsBox_Red.png", "PA_AnsBox_Yellow.png", "AudiencePoll_panel.png", "ProgressBar.png", "PA_call.png",
     "PA_call1.png", "PA_call2.png", "quizzaro.png", "FullScreenParti.plist", "particle_confetti.png",
-    "MS_SoundOff.png",
+    "MS_SoundOff.png", "AudiencePoll_panel_hi.png", "PA_call1_hi.png",
     // Drawn only while the prize list or the burst is on screen, not in the photographed frame.
     "PaytoneOne-Regular.ttf", "particle_glow.png", "particle_spark.png",
 };
@@ -70,7 +70,10 @@ TEST_P(DamagedAsset, IsReportedOnceByNameAndTheGameGoesOn)
     if (truncate) fs::resize_file(copy / victim, fs::file_size(copy / victim) / 3);
     else fs::remove(copy / victim);
 
-    const HeadlessRun run = runHeadless(script(dir / "end.png"), {"--until", "22", "--assets", copy.string(), "--loud"});
+    // A Hindi twin of an image is used only by a game in Hindi.
+    const std::string language = victim.find("_hi.") != std::string::npos ? "hi" : "en";
+    const HeadlessRun run = runHeadless(script(dir / "end.png"),
+                                        {"--until", "22", "--assets", copy.string(), "--loud", "--language", language});
     fs::remove_all(dir);
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     // The game went through its end popup and home to a new main menu.

@@ -54,7 +54,7 @@ TEST(MainMenu, LaunchShowsTheMenuWithItsButtonsComingIn)
     EXPECT_NEAR(playRest[0]["x"].get<double>(), 940, 0.01);
     EXPECT_NEAR(withImage(run.dump(1), "MS_SoundOn.png").at(0)["x"].get<double>(), 1076, 0.01);
     bool notice = false;
-    for (const auto& n : run.dump(1)) notice |= n.value("text", "") == "Upcoming In Hindi Version";
+    for (const auto& n : run.dump(1)) notice |= n.value("text", "") == "हिन्दी में खेलें";
     EXPECT_TRUE(notice);
 }
 
