@@ -11,10 +11,11 @@
 
 namespace {
 
-// The compiled-in bank as JSON Lines, for content editors and reviewers.
-int dumpQuestions()
+// The compiled-in bank as JSON Lines, for content editors and reviewers:
+// English, or Hindi with "--dump-questions hi".
+int dumpQuestions(Language language)
 {
-    const auto rows = questionTable();
+    const auto rows = questionTable(language);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QuestionRow& r = rows[i];
         nlohmann::ordered_json row;
@@ -33,7 +34,10 @@ int dumpQuestions()
 int quizzaroMain(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dump-questions") == 0) return dumpQuestions();
+        if (std::strcmp(argv[i], "--dump-questions") == 0) {
+            const bool hindi = i + 1 < argc && std::strcmp(argv[i + 1], "hi") == 0;
+            return dumpQuestions(hindi ? Language::Hindi : Language::English);
+        }
     }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) return headless::runFromCommandLine(argc, argv);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -27,10 +28,10 @@ public:
     virtual std::optional<std::string> callStaticString(std::string_view classPath, std::string_view method,
                                                         std::string_view signature,
                                                         std::span<const JavaArg> args) = 0;
-    // The language the device's user prefers, as the platform names it (a
-    // language tag such as "hi-IN", or a locale name such as "hi_IN.UTF-8"),
-    // or nothing when it cannot tell.
-    virtual std::optional<std::string> deviceLanguage() { return std::nullopt; }
+    // The languages the device's user prefers, most preferred first, as the
+    // platform names them (language tags such as "hi-IN", or locale names
+    // such as "hi_IN.UTF-8"); none when it cannot tell.
+    virtual std::vector<std::string> deviceLanguages() { return {}; }
 };
 
 // A Java part that has no methods at all (a bare desktop run).

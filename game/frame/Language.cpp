@@ -81,9 +81,14 @@ void chooseLanguageAtLaunch()
         }
         return;
     }
-    const std::optional<std::string> device = engine::java().deviceLanguage();
-    const std::optional<Language> fromDevice = device ? languageFromTag(*device) : std::nullopt;
-    inForce() = fromDevice.value_or(Language::English);
+    // The first of the device's languages that the game has.
+    for (const std::string& tag : engine::java().deviceLanguages()) {
+        if (const std::optional<Language> language = languageFromTag(tag)) {
+            inForce() = *language;
+            return;
+        }
+    }
+    inForce() = Language::English;
 }
 
 void switchLanguage()

@@ -17,7 +17,7 @@ void setCurrentLanguage(Language language);
 
 // Decides the language at launch: a host's override (the headless
 // `--language`) first, then the stored entry, then the device's language as
-// the Java part tells it, else English. An entry that names no language is
+// the Java part tells it (the first the game has), else English. An entry that names no language is
 // reported once by name and left as it is; English is used.
 void chooseLanguageAtLaunch();
 // A host's override for every launch that follows (nothing: none).

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/platform/JavaBridge.h"
@@ -11,6 +13,29 @@ namespace {
 // How long the stand-in rewarded video "plays".
 constexpr double kVideoSeconds = 1.0;
 }  // namespace
+
+std::vector<std::string> languagesFromEnvironment(const std::function<const char*(const char*)>& getenv)
+{
+    std::vector<std::string> languages;
+    if (const char* list = getenv("LANGUAGE"); list != nullptr && *list != '\0') {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            if (std::string_view one = rest.substr(0, colon); !one.empty()) languages.emplace_back(one);
+            rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        }
+        if (!languages.empty()) return languages;
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = getenv(name); value != nullptr && *value != '\0') return {value};
+    }
+    return {};
+}
+
+std::vector<std::string> DesktopJava::deviceLanguages()
+{
+    return languagesFromEnvironment([](const char* name) { return static_cast<const char*>(std::getenv(name)); });
+}
 
 DesktopJava::DesktopJava(bool scripted, std::set<std::string, std::less<>> missing)
     : StandInJava(std::move(missing)), scripted_(scripted)

@@ -14,10 +14,17 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/StandInJava.h"
+
+// The languages a desktop user prefers, as a program reads them: the list in
+// LANGUAGE ("hi:en"), or else the first of LC_ALL, LC_MESSAGES and LANG that
+// is set and not empty. `getenv` is the environment (std::getenv).
+std::vector<std::string> languagesFromEnvironment(const std::function<const char*(const char*)>& getenv);
 
 class DesktopJava final : public StandInJava {
 public:
@@ -29,6 +36,8 @@ public:
 
     bool callStaticVoid(std::string_view classPath, std::string_view method, std::string_view signature,
                         std::span<const engine::JavaArg> args) override;
+    // The user's languages from the environment (languagesFromEnvironment).
+    std::vector<std::string> deviceLanguages() override;
 
     // The window the message boxes belong to (null: none).
     void setWindow(SDL_Window* window) { window_ = window; }

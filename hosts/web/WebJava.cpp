@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
@@ -19,6 +21,15 @@ EM_JS(void, pageShowDialog, (const char* id, const char* title, const char* mess
     quizzaroPage.showDialog(UTF8ToString(id), UTF8ToString(title), UTF8ToString(message),
                             [UTF8ToString(button1), UTF8ToString(button2), UTF8ToString(button3)]);
 });
+// The browser's languages, one a line (a tag holds no line break).
+EM_JS(char*, pageLanguages, (), {
+    var list = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ""];
+    var text = Array.from(list, String).join("\n");
+    var size = lengthBytesUTF8(text);
+    var out = _malloc(size + 1);
+    if (out) stringToUTF8(text, out, size + 1);
+    return out;
+});
 EM_JS(void, pageVibrate, (int milliseconds), { quizzaroPage.vibrate(milliseconds); });
 EM_JS(void, pageJavaCall, (const char* method), { quizzaroPage.javaCall(UTF8ToString(method)); });
 // clang-format on
@@ -33,6 +44,21 @@ bool WebJava::callStaticVoid(std::string_view classPath, std::string_view method
         if (const int* ms = std::get_if<int>(&args[0])) pageVibrate(std::max(*ms, 0));
     }
     return true;
+}
+
+std::vector<std::string> WebJava::deviceLanguages()
+{
+    std::vector<std::string> languages;
+    char* list = pageLanguages();
+    if (list == nullptr) return languages;
+    std::string_view rest(list);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        if (end != 0) languages.emplace_back(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+    std::free(list);
+    return languages;
 }
 
 void WebJava::onVoidCall(std::string_view method)

@@ -17,6 +17,8 @@ public:
 
     bool callStaticVoid(std::string_view classPath, std::string_view method, std::string_view signature,
                         std::span<const engine::JavaArg> args) override;
+    // navigator.languages, most preferred first.
+    std::vector<std::string> deviceLanguages() override;
 
     // The host's step, at the game clock `clock`: reports a rewarded video
     // closed when its second is up, and delivers the page's dialog answers.

@@ -57,12 +57,18 @@ compare() {  # name args...
 }
 
 compare "question bank" --dump-questions
+compare "question bank in Hindi" --dump-questions hi
 settings=("1:2026-12-23" "5,17,99,123456789:2026-01-31" "4294967295,0,77:2024-02-29")
 for script in "$root"/tests/web/traces/*.txt; do
   for s in "${settings[@]}"; do
     compare "$(basename "$script") --arc4random ${s%%:*} --date ${s#*:}" \
       --headless --quiet "${assets[@]}" --script "$script" --until 400 --arc4random "${s%%:*}" --date "${s#*:}"
   done
+done
+# The same games in Hindi.
+for script in "$root"/tests/web/traces/*.txt; do
+  compare "$(basename "$script") in Hindi --arc4random 5,17,99" \
+    --headless --quiet "${assets[@]}" --script "$script" --until 400 --arc4random 5,17,99 --date 2026-12-23 --language hi
 done
 # Settings read from and written to a file on the real file system.
 printf '{\n  "DayChange": 22,\n  "VideoAdshow_0": true\n}\n' >"$tmp/settings.json"
@@ -90,17 +96,20 @@ done
 # 0..255 (the most measured over 7,200 screenshots of these scripts); text,
 # shaped by HarfBuzz on both, must land on the same pixels.
 tolerance=5
-for script in "$root"/tests/web/traces/*.txt; do
-  name="$(basename "$script" .txt)"
+for run in "$root"/tests/web/traces/*.txt "$root"/tests/web/traces/*.txt:hi; do
+  script="${run%:hi}"
+  language=en
+  [ "$run" = "$script" ] || language=hi
+  name="$(basename "$script" .txt)-$language"
   last="$(grep -v '^#' "$script" | awk 'NF { t = $1 } END { print t + 9 }')"
   { grep -v '^#' "$script"
     awk -v last="$last" 'BEGIN { for (t = 1; t <= last; t += 3) printf "%d screenshot at-%03d.png\n", t, t }'
   } | sort -s -g -k1,1 >"$tmp/$name.pictures.txt"
   mkdir -p "$tmp/native-$name" "$tmp/node-$name"
   (cd "$tmp/native-$name" && "$native" --headless --quiet "${assets[@]}" --script "$tmp/$name.pictures.txt" \
-     --until 400 --arc4random 5,17,99 --date 2026-12-23 >trace.out 2>&1) || true
+     --until 400 --arc4random 5,17,99 --date 2026-12-23 --language "$language" >trace.out 2>&1) || true
   (cd "$tmp/node-$name" && "${node[@]}" --headless --quiet "${assets[@]}" --script "$tmp/$name.pictures.txt" \
-     --until 400 --arc4random 5,17,99 --date 2026-12-23 >trace.out 2>&1) || true
+     --until 400 --arc4random 5,17,99 --date 2026-12-23 --language "$language" >trace.out 2>&1) || true
   if cmp -s "$tmp/native-$name/trace.out" "$tmp/node-$name/trace.out" \
      && node "$root/tools/web/compare-pictures.mjs" "$tolerance" "$tmp/native-$name" "$tmp/node-$name" >"$tmp/pictures.out"; then
     passed=$((passed + 1))

@@ -372,6 +372,33 @@ std::optional<std::string> JniBridge::callStaticString(std::string_view classPat
     return callStatic(vm_, classPath, method, signature, args, Returns::String).text;
 }
 
+std::vector<std::string> JniBridge::deviceLanguages()
+{
+    ThreadEnv threadEnv(vm_);
+    JNIEnv* env = threadEnv.get();
+    if (env == nullptr) return {};
+    clearException(env, "pending before the device's language");
+    LocalRef<jclass> locale(env, env->FindClass("java/util/Locale"));
+    if (locale.get() == nullptr) {
+        clearQuietly(env);
+        return {};
+    }
+    jmethodID getDefault = env->GetStaticMethodID(locale.get(), "getDefault", "()Ljava/util/Locale;");
+    jmethodID toTag = getDefault != nullptr ? env->GetMethodID(locale.get(), "toLanguageTag", "()Ljava/lang/String;")
+                                            : nullptr;
+    if (toTag == nullptr) {
+        clearQuietly(env);
+        return {};
+    }
+    LocalRef<jobject> current(env, env->CallStaticObjectMethod(locale.get(), getDefault));
+    if (clearException(env, "java.util.Locale.getDefault") || current.get() == nullptr) return {};
+    LocalRef<jstring> tag(env, static_cast<jstring>(env->CallObjectMethod(current.get(), toTag)));
+    if (clearException(env, "java.util.Locale.toLanguageTag") || tag.get() == nullptr) return {};
+    std::string text = fromJavaString(env, tag.get());
+    if (text.empty()) return {};
+    return {std::move(text)};
+}
+
 JavaVM* loadedVM() { return g_vm.load(); }
 
 }  // namespace engine::jni

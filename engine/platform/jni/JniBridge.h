@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/JavaBridge.h"
 
@@ -45,6 +46,9 @@ public:
     std::optional<std::string> callStaticString(std::string_view classPath, std::string_view method,
                                                 std::string_view signature,
                                                 std::span<const JavaArg> args) override;
+    // java.util.Locale.getDefault().toLanguageTag(): the device's language
+    // on Android, -Duser.language in a plain JVM.
+    std::vector<std::string> deviceLanguages() override;
 
 private:
     JavaVM* vm_;
