@@ -225,8 +225,11 @@ std::vector<std::string> StderrCapture::finish(const std::string& prefix)
 
 namespace {
 
-bool startJvm(const std::string& classes)
+// `language`: the JVM's default locale's language and country ("hi", "IN"), or empty for the machine's.
+bool startJvm(const std::string& classes, const std::string& language = {}, const std::string& country = {})
 {
+    const std::string userLanguage = "-Duser.language=" + language;
+    const std::string userCountry = "-Duser.country=" + country;
     std::string classPath = "-Djava.class.path=" + classes;
     std::vector<JavaVMOption> options;
     const auto option = [&](const char* text, void* extra = nullptr) {
@@ -236,6 +239,10 @@ bool startJvm(const std::string& classes)
         options.push_back(o);
     };
     option(classPath.c_str());
+    if (!language.empty()) {
+        option(userLanguage.c_str());
+        option(userCountry.c_str());
+    }
     // The JVM's own checks of every JNI call: misuse is reported (a warning
     // fails the test) or ends the process.
     option("-Xcheck:jni");
@@ -308,19 +315,21 @@ void JvmTest::outputSeen() { outputMark_ = jvmtest::jvmOutput().size(); }
 
 // quizzaro_jni_tests <variant> [<path of libquizzaro.so> <classes folder>]
 // The variant names the Java part the classes folder holds and so the tests
-// that apply: full, bare, absent (no game classes at all), faulty; "text"
+// that apply: full, bare, absent (no game classes at all), faulty, and
+// hindi (the full classes in a JVM whose default locale is hi-IN); "text"
 // needs no JVM.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s text | full|bare|absent|faulty LIBRARY CLASSES\n", argv[0]);
+        std::fprintf(stderr, "usage: %s text | full|bare|absent|faulty|hindi LIBRARY CLASSES\n", argv[0]);
         return 2;
     }
     const std::string variant = argv[1];
     std::string suite;
     if (variant == "text") suite = "Text.*";
     else if (variant == "full") suite = "WithJava.*";
+    else if (variant == "hindi") suite = "InHindi.*";
     else if (variant == "bare" || variant == "absent") suite = "Missing.*";
     else if (variant == "faulty") suite = "Faulty.*";
     else {
@@ -332,7 +341,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "variant %s needs the library and the classes folder\n", variant.c_str());
             return 2;
         }
-        if (!jvmtest::startJvm(argv[3])) {
+        const bool hindi = variant == "hindi";
+        if (!jvmtest::startJvm(argv[3], hindi ? "hi" : "", hindi ? "IN" : "")) {
             std::fprintf(stderr, "the JVM did not start\n");
             return 1;
         }
