@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream
   libtiff-tools
+  libicu-dev hunspell hunspell-hi
 )
 # `tools/deps.sh web`: what the browser build and its tests need instead.
 if [ "${1:-}" = web ]; then
