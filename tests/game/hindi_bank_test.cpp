@@ -148,22 +148,41 @@ TEST_F(HindiBank, GoesRowForRowWithTheEnglishBank)
     }
 }
 
-TEST_F(HindiBank, EveryGlossaryWordHasOneSpellingThroughout)
+TEST_F(HindiBank, EveryWordHasOneSpellingThroughout)
 {
-    // A decided spelling's variants: the same letters with the nukta added
-    // or dropped, or an anusvara for a half nasal consonant (and back).
+    // A word written both with and without a nukta is one word spelt two
+    // ways, unless the glossary has both as different words (गज़, a yard;
+    // गज, an elephant).
     const Glossary glossary = readGlossary();
     ASSERT_FALSE(glossary.spellings.empty());
-    std::string bank;
+    std::set<std::string> words;
     for (const QuestionRow& r : questionTable(Language::Hindi)) {
-        for (const std::string& f : fields(r)) bank += " " + f + " ";
+        for (const std::string& f : fields(r)) {
+            std::string word;
+            for (char c : f + " ") {
+                // Devanagari is three bytes starting E0 A4 or E0 A5; anything else ends a word.
+                if ((static_cast<unsigned char>(c) & 0x80) != 0 && c != '\xE2') {
+                    word += c;
+                } else if (!word.empty()) {
+                    words.insert(word);
+                    word.clear();
+                }
+            }
+        }
     }
     const std::string nukta = "\xE0\xA4\xBC";
+    for (const std::string& word : words) {
+        std::string bare = word;
+        for (std::size_t at; (at = bare.find(nukta)) != std::string::npos;) bare.erase(at, nukta.size());
+        if (bare == word || !words.contains(bare)) continue;
+        EXPECT_TRUE(glossary.spellings.contains(word) && glossary.spellings.contains(bare))
+            << word << " and " << bare << " both stand in the bank";
+    }
     for (const auto& [word, meaning] : glossary.spellings) {
         std::string bare = word;
         for (std::size_t at; (at = bare.find(nukta)) != std::string::npos;) bare.erase(at, nukta.size());
-        if (bare != word) {
-            EXPECT_EQ(bank.find(" " + bare + " "), std::string::npos) << bare << " is written " << word << " (" << meaning << ")";
+        if (bare != word && !glossary.spellings.contains(bare)) {
+            EXPECT_FALSE(words.contains(bare)) << bare << " is written " << word << " (" << meaning << ")";
         }
     }
 }
