@@ -20,7 +20,7 @@ packages=(
 if [ "${1:-}" = web ]; then
   packages=(
     cmake ninja-build python3 nlohmann-json3-dev dpkg-dev debian-archive-keyring
-    emscripten chromium fonts-lato python3-fonttools
+    emscripten chromium fonts-lato python3-fonttools libharfbuzz-bin
   )
 fi
 
