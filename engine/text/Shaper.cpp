@@ -181,11 +181,4 @@ std::vector<ShapedRun> Shaper::shape(std::string_view file, int size, std::strin
     return out;
 }
 
-int Shaper::width(std::string_view file, int size, std::string_view line)
-{
-    int w = 0;
-    for (const ShapedRun& r : shape(file, size, line)) w += r.width;
-    return w;
-}
-
 }  // namespace engine

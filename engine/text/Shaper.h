@@ -43,8 +43,6 @@ public:
     // One line of UTF-8 text in the font file at a pixel size, run by run;
     // empty when the font cannot be read (reported once) or the line is empty.
     std::vector<ShapedRun> shape(std::string_view file, int size, std::string_view line);
-    // The line's width: its runs' widths added up, as the renderer joins them.
-    int width(std::string_view file, int size, std::string_view line);
     void clear();
 
 private:
