@@ -11,10 +11,12 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 SYSTEM BEFORE INTERFACE "${QUIZZARO_WEB_PREFIX}/include/SDL2"
                                                                     "${QUIZZARO_WEB_PREFIX}/include")
 set(web_libs "${web_lib}/libSDL2_image.a" "${web_lib}/libSDL2_ttf.a")
-# SDL2_ttf shapes text with HarfBuzz, which reads glyphs through freetype.
-if(EXISTS "${web_lib}/libharfbuzz.a")
-  list(APPEND web_libs "${web_lib}/libharfbuzz.a")
+# SDL2_ttf shapes text with HarfBuzz, which reads glyphs through freetype;
+# the engine's shaper uses both too.
+if(NOT EXISTS "${web_lib}/libharfbuzz.a")
+  message(FATAL_ERROR "${web_lib} has no libharfbuzz.a: build the libraries again with tools/web/libs.sh")
 endif()
+list(APPEND web_libs "${web_lib}/libharfbuzz.a")
 list(APPEND web_libs "${web_lib}/libSDL2_mixer.a")
 if(EXISTS "${web_lib}/libtiff.a")
   list(APPEND web_libs "${web_lib}/libtiff.a")
@@ -25,6 +27,12 @@ target_link_libraries(PkgConfig::SDL2 INTERFACE ${web_libs})
 # come with the SDL2 target.
 add_library(PkgConfig::IMAGE_CODECS INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::IMAGE_CODECS INTERFACE PkgConfig::SDL2)
+# The engine's shaper: HarfBuzz's and freetype's headers (the libraries come
+# with the SDL2 target).
+add_library(PkgConfig::SHAPING INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SHAPING SYSTEM INTERFACE "${QUIZZARO_WEB_PREFIX}/include/harfbuzz"
+                                                              "${QUIZZARO_WEB_PREFIX}/include/freetype2")
+target_link_libraries(PkgConfig::SHAPING INTERFACE PkgConfig::SDL2)
 # There is no pkg-config for WebAssembly: a module asked for must be one of
 # the targets made here.
 macro(pkg_check_modules prefix)

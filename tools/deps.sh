@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev
+  libharfbuzz-dev libfreetype-dev libharfbuzz-bin
   zlib1g-dev libtiff-dev
   libtinyxml2-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -20,7 +21,7 @@ packages=(
 if [ "${1:-}" = web ]; then
   packages=(
     cmake ninja-build python3 nlohmann-json3-dev dpkg-dev debian-archive-keyring
-    emscripten chromium fonts-lato python3-fonttools
+    emscripten chromium fonts-lato python3-fonttools libharfbuzz-bin
   )
 fi
 

@@ -2,17 +2,19 @@
 # Regenerates every file of Quizzaro's assets/ folder from the sources here:
 # images (draw_assets.py, drawn as SVG and rendered by rsvg-convert), particle
 # files (particles.py), sounds (synthesised below with sox, encoded by lame)
-# and the two fonts (copied from their Debian package with their licence).
+# and the fonts (copied from their Debian package with their licence; the
+# Hindi face merged from two Noto faces by hindifont.py).
 # Same output on every run: fixed seeds, sox in repeatable mode, no time stamps.
 #
 # Debian 12 packages used (installed when missing):
-#   python3 python3-pil librsvg2-bin sox libsox-fmt-mp3 lame fonts-lato fonts-noto-core
+#   python3 python3-pil librsvg2-bin sox libsox-fmt-mp3 lame fonts-lato
+#   fonts-noto-core python3-fonttools
 #
 # Usage: assets/source/make-assets.sh   (from anywhere)
 
 set -euo pipefail
 
-PACKAGES="python3 python3-pil librsvg2-bin sox libsox-fmt-mp3 lame fonts-lato fonts-noto-core"
+PACKAGES="python3 python3-pil librsvg2-bin sox libsox-fmt-mp3 lame fonts-lato fonts-noto-core python3-fonttools"
 
 missing=""
 for p in $PACKAGES; do
@@ -55,8 +57,11 @@ cp "$LATO/Lato-Bold.ttf" "$OUT/commonfont.ttf"
 cp "$LATO/Lato-Black.ttf" "$OUT/PaytoneOne-Regular.ttf"
 cp /usr/share/doc/fonts-lato/copyright "$OUT/commonfont.LICENSE.txt"
 cp /usr/share/doc/fonts-lato/copyright "$OUT/PaytoneOne-Regular.LICENSE.txt"
-chmod 644 "$OUT/commonfont.ttf" "$OUT/PaytoneOne-Regular.ttf" \
-    "$OUT/commonfont.LICENSE.txt" "$OUT/PaytoneOne-Regular.LICENSE.txt"
+# hindifont.ttf: every Hindi text; Noto Sans Devanagari Bold with the Latin of
+# Noto Sans Bold merged in (SIL Open Font Licence).
+/usr/bin/python3 "$SRC/hindifont.py" "$OUT"
+chmod 644 "$OUT/commonfont.ttf" "$OUT/PaytoneOne-Regular.ttf" "$OUT/hindifont.ttf" \
+    "$OUT/commonfont.LICENSE.txt" "$OUT/PaytoneOne-Regular.LICENSE.txt" "$OUT/hindifont.LICENSE.txt"
 
 # ------------------------------------------------------------------ sounds
 # Every layer is rendered as 32-bit float mono at 44.1 kHz, the layers are

@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
+
 #include "engine/assets/Assets.h"
 
 namespace engine {
@@ -25,6 +27,7 @@ void Fonts::clear()
         if (e.font) TTF_CloseFont(e.font);
     }
     fonts_.clear();
+    shaper_.clear();
 }
 
 TTF_Font* Fonts::font(std::string_view file, int size)
@@ -62,10 +65,35 @@ float Fonts::textWidth(std::string_view file, int size, std::string_view text)
 {
     TTF_Font* f = font(file, size);
     if (f == nullptr) return 0.55f * static_cast<float>(size) * static_cast<float>(utf8Length(text));
+    if (hasDevanagari(text)) {
+        const std::vector<ShapedRun> shaped = shaper_.shape(file, std::max(size, 1), text);
+        int total = 0;
+        for (const ShapedRun& r : shaped) total += r.width;
+        if (!shaped.empty()) return static_cast<float>(total);
+        // The shaper could not read the font: SDL_ttf measures run by run.
+        for (const ScriptRun& r : scriptRuns(text)) {
+            RunScript script(f, r.script);
+            scratch_.assign(text.substr(r.begin, r.length));
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(f, scratch_.c_str(), &w, &h) == 0) total += w;
+        }
+        return static_cast<float>(total);
+    }
     scratch_.assign(text);
     int w = 0, h = 0;
     if (TTF_SizeUTF8(f, scratch_.c_str(), &w, &h) != 0) return 0;
     return static_cast<float>(w);
+}
+
+RunScript::RunScript(TTF_Font* font, Script script)
+{
+    if (font == nullptr || script == Script::Latin) return;
+    if (TTF_SetFontScriptName(font, scriptTag(script)) == 0) font_ = font;
+}
+
+RunScript::~RunScript()
+{
+    if (font_) TTF_SetFontScriptName(font_, scriptTag(Script::Latin));
 }
 
 float Fonts::lineHeight(std::string_view file, int size)

@@ -351,6 +351,7 @@ struct ShrinkCase {
     float fontSize;
     Size box;
     int outline;
+    const char* font = "commonfont.ttf";
 };
 
 class RenderShrink : public Render, public ::testing::WithParamInterface<ShrinkCase> {};
@@ -358,7 +359,7 @@ class RenderShrink : public Render, public ::testing::WithParamInterface<ShrinkC
 TEST_P(RenderShrink, ShrunkTextKeepsEveryWordAndAllItsInkInsideTheBox)
 {
     const ShrinkCase& c = GetParam();
-    Label* l = Label::createWithTTF(c.text, "commonfont.ttf", c.fontSize, c.box, TextHAlign::Center, TextVAlign::Center);
+    Label* l = Label::createWithTTF(c.text, c.font, c.fontSize, c.box, TextHAlign::Center, TextVAlign::Center);
     l->setOverflow(Overflow::Shrink);
     if (c.outline > 0) l->enableOutline({255, 0, 0, 255}, c.outline);
     l->setPosition(568, 320);
@@ -397,8 +398,43 @@ INSTANTIATE_TEST_SUITE_P(
                    {300, 80}, 0},
         ShrinkCase{"oneLongWord", "Supercalifragilisticexpialidocious", 60, {220, 70}, 0},
         ShrinkCase{"twoParagraphs", "Right answer is :\nDadabhai Naoroji of Bombay", 55, {260, 90}, 0},
-        ShrinkCase{"outlined", "Loading... Loading... Loading...", 52, {200, 65}, 2}),
+        ShrinkCase{"outlined", "Loading... Loading... Loading...", 52, {200, 65}, 2},
+        // Devanagari: vowel signs above and below, reph, conjuncts; a line of
+        // mixed scripts; a sign whose ink rises far above the font's ascent.
+        ShrinkCase{"hindiQuestion", "विश्व कप क्रिकेट में सबसे अधिक शतक किस खिलाड़ी ने बनाए हैं?", 55, {300, 80}, 0,
+                   "hindifont.ttf"},
+        ShrinkCase{"hindiOutlined", "श्रृंखला अर्थव्यवस्था हिन्दी कृष्ण", 44, {220, 44}, 2, "hindifont.ttf"},
+        ShrinkCase{"hindiWithLatin", "A: प्रश्न 15 का DOS उत्तर", 44, {200, 44}, 2, "hindifont.ttf"},
+        ShrinkCase{"hindiTallSign", "AV क꣰ कीं ट्रू", 50, {150, 50}, 1, "hindifont.ttf"}),
     [](const ::testing::TestParamInfo<ShrinkCase>& p) { return std::string(p.param.name); });
+
+// What is drawn is what was measured: a line's raster is exactly as wide as
+// the width layout and shrink-to-fit worked with, for Devanagari (shaped with
+// its script), for lines of mixed scripts (each run with its own) and for
+// Latin in the same font.
+class RenderScripts : public Render, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RenderScripts, EachLineIsDrawnAsWideAsItWasMeasured)
+{
+    Label* l = Label::createWithTTF(GetParam(), "hindifont.ttf", 40);
+    l->enableOutline({255, 0, 0, 255}, 2);
+    l->setPosition(568, 320);
+    scene->addChild(l);
+    frame();
+    const TextLayout& layout = l->layout();
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const std::vector<Rect> rects = ctx_->textLineRects(*l);
+    ASSERT_EQ(rects.size(), 1u);
+    // The outline adds its width on both sides.
+    EXPECT_FLOAT_EQ(rects[0].size.width, layout.lineWidths[0] + 4) << GetParam();
+    const PixelBox drawn = ink(10);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LE(drawn.width(), static_cast<int>(layout.lineWidths[0]) + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RenderScripts,
+                         ::testing::Values("कि", "हिन्दी में खेलें", "अर्थव्यवस्था क्रिकेट", "A: प्रश्न",
+                                           "(क्रिकेट) AV Ty WAVE", "AVATAR: क्या?", "AV Ty WAVE"));
 
 struct AlignCase {
     TextHAlign h;

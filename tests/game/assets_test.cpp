@@ -100,7 +100,7 @@ TEST(Assets, EveryFileTheGameNamesIsThereAndLoads)
 
 TEST(Assets, EachFontAndItsLicenceStandSideBySide)
 {
-    for (const char* font : {"commonfont", "PaytoneOne-Regular"}) {
+    for (const char* font : {"commonfont", "PaytoneOne-Regular", "hindifont"}) {
         EXPECT_TRUE(fs::is_regular_file(kRoot / "assets" / (std::string(font) + ".ttf"))) << font;
         EXPECT_TRUE(fs::is_regular_file(kRoot / "assets" / (std::string(font) + ".LICENSE.txt"))) << font;
     }

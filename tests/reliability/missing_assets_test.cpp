@@ -35,6 +35,8 @@ const std::set<std::string> kNotUsedByThisGame = {
     "MS_SoundOff.png", "AudiencePoll_panel_hi.png", "PA_call1_hi.png",
     // Drawn only while the prize list or the burst is on screen, not in the photographed frame.
     "PaytoneOne-Regular.ttf", "particle_glow.png", "particle_spark.png",
+    // Hindi text only.
+    "hindifont.ttf",
 };
 
 std::vector<std::string> loadedAssets()

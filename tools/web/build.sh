@@ -10,8 +10,14 @@
 # (tools/deps.sh web) and builds the libraries once (tools/web/libs.sh, a
 # few minutes); after that a build takes seconds.
 #
-# The page packs a copy of assets/ whose two fonts are cut down to the
-# characters the game can show (the game's texts and printable ASCII).
+# The page packs a copy of assets/ whose two Latin fonts are cut down to the
+# characters the game can show (the game's texts and printable ASCII), and
+# whose Hindi font keeps the whole Devanagari block, Latin-1, general
+# punctuation, ₹ and the dotted circle HarfBuzz shows for a broken cluster,
+# so that no later text can meet a missing glyph, with every layout feature
+# that shaping applies by default (without them Devanagari is not shaped; the
+# optional ones such as small capitals go). A check renders samples with the
+# cut and the full font and stops the build if any picture differs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build/web-build"
@@ -34,14 +40,21 @@ for f in sorted((root / "game").rglob("*")):
         chars |= {c for c in f.read_text(encoding="utf-8") if ord(c) > 0x7e}
 out.write_text("".join(sorted(chars)), encoding="utf-8")
 PY
+hindi_chars="U+0020-007E,U+00A0-00FF,U+0900-097F,U+2000-206F,U+20B9,U+25CC,U+FFFD"
 for f in "$root"/assets/*; do
   name="$(basename "$f")"
   case "$name" in source | web | README.md | quizzaro.svg) continue ;; esac
   if [[ "$name" == *.ttf ]]; then
-    if [ ! -f "$stage/$name" ] || [ "$f" -nt "$stage/$name" ] || [ "$text" -nt "$stage/$name" ]; then
-      /usr/bin/python3 -m fontTools.subset "$f" --text-file="$text" --output-file="$stage/$name.tmp" \
-        --layout-features='*' --name-IDs='*' --name-languages='*' --notdef-outline 2>"$build/subset.log" \
+    if [ ! -f "$stage/$name" ] || [ "$f" -nt "$stage/$name" ] || [ "$text" -nt "$stage/$name" ] \
+       || [ "$0" -nt "$stage/$name" ]; then
+      cut=(--text-file="$text" --layout-features='*')
+      [ "$name" = hindifont.ttf ] && cut=(--unicodes="$hindi_chars")
+      /usr/bin/python3 -m fontTools.subset "$f" "${cut[@]}" --output-file="$stage/$name.tmp" \
+        --name-IDs='*' --name-languages='*' --notdef-outline 2>"$build/subset.log" \
         || { cat "$build/subset.log" >&2; exit 1; }
+      if [ "$name" = hindifont.ttf ]; then
+        bash "$root/tools/web/check-hindi-subset.sh" "$f" "$stage/$name.tmp" || exit 1
+      fi
       mv "$stage/$name.tmp" "$stage/$name"
     fi
   else
@@ -65,7 +78,7 @@ if [ ! -f "$build/build.ninja" ]; then
 else
   cmake "$build" -DQUIZZARO_WEB_PREFIX="$prefix" >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target quizzaro_web quizzaro_app
+cmake --build "$build" -j "$(nproc)" --target quizzaro_web quizzaro_app quizzaro_shaping_check
 
 rm -rf "$out"
 mkdir -p "$out"

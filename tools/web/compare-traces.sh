@@ -125,6 +125,19 @@ done
 printf '1 tap 10\n' >"$tmp/bad.txt"
 compare "a bad script" --headless --script "$tmp/bad.txt"
 
+# Hindi shaped under node as HarfBuzz's own tool shapes it, each run with its
+# script, measured as SDL_ttf measures it (the check program built beside
+# the headless one by tools/web/build.sh).
+check="$(dirname "$wasm")/../tests/shaping/quizzaro_shaping_check.js"
+if [ -f "$check" ] && bash "$root/tests/shaping/check.sh" node --no-experimental-fetch "$check" >"$tmp/shaping.out" 2>&1; then
+  passed=$((passed + 1))
+  printf 'same     Hindi shaping under node: %s\n' "$(tail -1 "$tmp/shaping.out")"
+else
+  failed=$((failed + 1))
+  printf 'DIFFERS  Hindi shaping under node (%s)\n' "$check"
+  grep -v '^run' "$tmp/shaping.out" 2>/dev/null | head -8 || true
+fi
+
 # Settings files that are no plain files, or whose names are too long.
 bash "$root/tests/web/settings-files.sh" "$native" "$wasm" || failed=$((failed + 1))
 

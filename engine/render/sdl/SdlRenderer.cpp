@@ -398,6 +398,127 @@ SdlRenderer::TextEntry& SdlRenderer::text(const Label& label)
     return e;
 }
 
+namespace {
+
+// One line of a label in pixels. `ascentAt`: how far below the surface's top
+// the font's ascent line lies (outline not counted), known for lines with
+// Devanagari, which are placed by it; other lines sit at their slot's top.
+struct LineRaster {
+    SDL_Surface* surface = nullptr;
+    int ascentAt = 0;
+    bool placed = false;
+};
+
+// Text in one colour, with the outline in another drawn under it: the
+// outline widens it by its width on every side.
+SDL_Surface* renderPiece(TTF_Font* font, const char* text, Color4B fill, Color4B edge, int outline)
+{
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text, SDL_Color{fill.r, fill.g, fill.b, 255});
+    if (s == nullptr || outline <= 0) return s;
+    TTF_SetFontOutline(font, outline);
+    SDL_Surface* o = TTF_RenderUTF8_Blended(font, text, SDL_Color{edge.r, edge.g, edge.b, 255});
+    TTF_SetFontOutline(font, 0);
+    if (o != nullptr) {
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        SDL_Rect at{outline, outline, s->w, s->h};
+        SDL_BlitSurface(s, nullptr, o, &at);
+        SDL_FreeSurface(s);
+        s = o;
+    }
+    return s;
+}
+
+// A surface of one colour, transparent all over, for runs to be laid on.
+SDL_Surface* layer(int w, int h, Color4B color)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, color.r, color.g, color.b, 0));
+    return s;
+}
+
+// Lays the coverage of `src` (SDL_ttf's blended text: one colour, coverage
+// in alpha) over `dst`'s at (x, y): where the runs' edges overlap, the
+// coverages add up as one drawing over the other would.
+void layOver(SDL_Surface* dst, SDL_Surface* src, int x, int y)
+{
+    if (src->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    for (int sy = 0; sy < src->h; ++sy) {
+        const int dy = y + sy;
+        if (dy < 0 || dy >= dst->h) continue;
+        const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src->pixels) +
+                                                                static_cast<std::ptrdiff_t>(sy) * src->pitch);
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
+                                                     static_cast<std::ptrdiff_t>(dy) * dst->pitch);
+        for (int sx = 0; sx < src->w; ++sx) {
+            const int dx = x + sx;
+            if (dx < 0 || dx >= dst->w) continue;
+            const std::uint32_t sa = in[sx] >> 24;
+            if (sa == 0) continue;
+            const std::uint32_t da = out[dx] >> 24;
+            const std::uint32_t a = sa + (da * (255u - sa) + 127u) / 255u;
+            out[dx] = (out[dx] & 0x00FFFFFFu) | (a << 24);
+        }
+    }
+}
+
+// One line of text whose script changes: each run rendered with its own
+// script and set beside the one before, all on one ascent line.
+LineRaster joinRuns(TTF_Font* font, const std::string& line, const std::vector<ScriptRun>& runs,
+                    const std::vector<ShapedRun>& shaped, Color4B fill, Color4B edge, int outline)
+{
+    struct Piece {
+        SDL_Surface* fill = nullptr;
+        SDL_Surface* edge = nullptr;
+        int ascentAt = 0;
+    };
+    std::vector<Piece> pieces;
+    int width = 0, above = 0, below = 0;
+    std::string text;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        text.assign(line, runs[i].begin, runs[i].length);
+        Piece p;
+        {
+            RunScript script(font, runs[i].script);
+            p.fill = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{fill.r, fill.g, fill.b, 255});
+            if (p.fill != nullptr && outline > 0) {
+                TTF_SetFontOutline(font, outline);
+                p.edge = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{edge.r, edge.g, edge.b, 255});
+                TTF_SetFontOutline(font, 0);
+            }
+        }
+        if (p.fill == nullptr) continue;
+        p.ascentAt = i < shaped.size() && shaped[i].run == runs[i] ? shaped[i].yStart : 0;
+        width += p.fill->w;
+        above = std::max(above, p.ascentAt);
+        below = std::max(below, p.fill->h - p.ascentAt);
+        pieces.push_back(p);
+    }
+    LineRaster out;
+    out.placed = true;
+    out.ascentAt = above;
+    SDL_Surface* fills = pieces.empty() ? nullptr : layer(width, above + below, fill);
+    SDL_Surface* edges = outline > 0 && fills ? layer(width + 2 * outline, above + below + 2 * outline, edge) : nullptr;
+    int x = 0;
+    for (const Piece& p : pieces) {
+        if (fills) layOver(fills, p.fill, x, above - p.ascentAt);
+        if (edges && p.edge) layOver(edges, p.edge, x, above - p.ascentAt);
+        x += p.fill->w;
+        SDL_FreeSurface(p.fill);
+        if (p.edge) SDL_FreeSurface(p.edge);
+    }
+    if (edges) {
+        SDL_SetSurfaceBlendMode(fills, SDL_BLENDMODE_BLEND);
+        SDL_Rect at{outline, outline, fills->w, fills->h};
+        SDL_BlitSurface(fills, nullptr, edges, &at);
+        SDL_FreeSurface(fills);
+        fills = edges;
+    }
+    out.surface = fills;
+    return out;
+}
+
+}  // namespace
+
 void SdlRenderer::rasterise(const Label& label, TextEntry& entry)
 {
     releaseLines(entry);
@@ -418,32 +539,48 @@ void SdlRenderer::rasterise(const Label& label, TextEntry& entry)
     const Color4B edge = label.getOutlineColor();
     entry.alpha = fill.a;
 
-    // Each line in full pixels; the outline (drawn under the fill) widens it
-    // by its width on every side.
-    std::vector<SDL_Surface*> rasters(layout.lines.size(), nullptr);
+    // Each line in full pixels. A line with Devanagari is shaped with its
+    // scripts run by run (Script.h); any other line in one piece, as SDL_ttf
+    // shapes it by default.
+    std::vector<LineRaster> rasters(layout.lines.size());
     int blockWidth = 0;
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         const std::string& line = layout.lines[i];
         if (line.empty()) continue;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{fill.r, fill.g, fill.b, 255});
-        if (s == nullptr) continue;
-        if (outline > 0) {
-            TTF_SetFontOutline(font, outline);
-            SDL_Surface* o = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{edge.r, edge.g, edge.b, 255});
-            TTF_SetFontOutline(font, 0);
-            if (o != nullptr) {
-                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-                SDL_Rect at{outline, outline, s->w, s->h};
-                SDL_BlitSurface(s, nullptr, o, &at);
-                SDL_FreeSurface(s);
-                s = o;
+        LineRaster& r = rasters[i];
+        if (!hasDevanagari(line)) {
+            r.surface = renderPiece(font, line.c_str(), fill, edge, outline);
+        } else {
+            const std::vector<ScriptRun> runs = scriptRuns(line);
+            const std::vector<ShapedRun> shaped = Fonts::instance().shape(label.getFontFile(), pixelSize, line);
+            if (runs.size() == 1) {
+                RunScript script(font, runs[0].script);
+                r.surface = renderPiece(font, line.c_str(), fill, edge, outline);
+                r.placed = true;
+                r.ascentAt = shaped.size() == 1 ? shaped[0].yStart : 0;
+            } else {
+                r = joinRuns(font, line, runs, shaped, fill, edge, outline);
             }
         }
-        rasters[i] = s;
-        blockWidth = std::max(blockWidth, s->w);
+        if (r.surface == nullptr) continue;
+        blockWidth = std::max(blockWidth, r.surface->w);
     }
     const int lineSkip = TTF_FontHeight(font);
     const int blockHeight = static_cast<int>(layout.lines.size()) * lineSkip + 2 * outline;
+    // Where each line's surface starts below the block's top: at its slot,
+    // or for a placed line, so that its ascent line is at its slot's (ink
+    // above the ascent or below the descent reaches out of the slot). The
+    // block grows to take in all ink of placed lines.
+    std::vector<int> lineTops(rasters.size(), 0);
+    int inkTop = 0, inkBottom = blockHeight;
+    for (std::size_t i = 0; i < rasters.size(); ++i) {
+        lineTops[i] = static_cast<int>(i) * lineSkip;
+        if (!rasters[i].placed || rasters[i].surface == nullptr) continue;
+        lineTops[i] -= rasters[i].ascentAt;
+        inkTop = std::min(inkTop, lineTops[i]);
+        inkBottom = std::max(inkBottom, lineTops[i] + rasters[i].surface->h);
+    }
+    const int inkHeight = inkBottom - inkTop;
 
     // Pixels to design units. Rounding at the pixel size can make the text a
     // hair larger than measured; where the measured text fits its box, the
@@ -455,25 +592,25 @@ void SdlRenderer::rasterise(const Label& label, TextEntry& entry)
                                   (box.height <= 0 || layout.textSize.height <= box.height + 0.01f);
         if (measuredFits) {
             float fit = std::min(1.0f, box.width / (static_cast<float>(blockWidth) * unit));
-            if (box.height > 0) fit = std::min(fit, box.height / (static_cast<float>(blockHeight) * unit));
+            if (box.height > 0) fit = std::min(fit, box.height / (static_cast<float>(inkHeight) * unit));
             unit *= fit;
         }
     }
     const Size content = label.getContentSize();
-    const float blockH = static_cast<float>(blockHeight) * unit;
+    const float blockH = static_cast<float>(inkHeight) * unit;
     float top = content.height;
     if (label.getVAlign() == TextVAlign::Center) top = (content.height + blockH) / 2;
     else if (label.getVAlign() == TextVAlign::Bottom) top = blockH;
 
     for (std::size_t i = 0; i < rasters.size(); ++i) {
-        SDL_Surface* s = rasters[i];
+        SDL_Surface* s = rasters[i].surface;
         if (s == nullptr) continue;
         const float w = static_cast<float>(s->w) * unit;
         const float h = static_cast<float>(s->h) * unit;
         float x = 0;
         if (label.getHAlign() == TextHAlign::Center) x = (content.width - w) / 2;
         else if (label.getHAlign() == TextHAlign::Right) x = content.width - w;
-        const float lineTop = top - static_cast<float>(i) * static_cast<float>(lineSkip) * unit;
+        const float lineTop = top - static_cast<float>(lineTops[i] - inkTop) * unit;
         TextLine line;
         line.tex = makeTexture(s, SDL_ScaleModeLinear);
         SDL_FreeSurface(s);
