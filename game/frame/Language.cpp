@@ -101,6 +101,11 @@ void switchLanguage()
 
 const char* textFont() { return inForce() == Language::Hindi ? "hindifont.ttf" : "commonfont.ttf"; }
 
+float textBoxHeight(float latinHeight)
+{
+    return inForce() == Language::Hindi ? latinHeight * 1.3f : latinHeight;
+}
+
 std::string wordedImage(std::string_view file)
 {
     if (inForce() != Language::Hindi) return std::string(file);

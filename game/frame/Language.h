@@ -34,6 +34,10 @@ std::optional<Language> languageFromTag(std::string_view tag);
 
 // The font of translated texts in the language in force.
 const char* textFont();
+// The height a text box needs in the language in force, for one that fits
+// Latin text `latinHeight` high: Devanagari's lines are 1.3 times as tall
+// (vowel signs above the headline and below the letters).
+float textBoxHeight(float latinHeight);
 // The image of a button or panel with words drawn on it, in the language in
 // force: "EP_Yes.png" in English, "EP_Yes_hi.png" in Hindi.
 std::string wordedImage(std::string_view file);

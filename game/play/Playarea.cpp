@@ -172,13 +172,28 @@ void Playarea::create_playarea()
     }
 }
 
+Playarea::TextBox Playarea::questionTextBox()
+{
+    // PA_QuesBox.png's plate is 120 high: room for two Hindi lines.
+    if (currentLanguage() == Language::Hindi) return {50, {1015, 104}};
+    return {50, {1015, 65}};
+}
+
+Playarea::TextBox Playarea::optionTextBox()
+{
+    // The option frames' plate is 62 high: one Hindi line at the full size.
+    if (currentLanguage() == Language::Hindi) return {44, {411, 58}};
+    return {44, {411, 44}};
+}
+
 void Playarea::makeQuestionText()
 {
-    questionText = Label::createWithTTF(getMainQuestion(), textFont(), 50);
+    const TextBox b = questionTextBox();
+    questionText = Label::createWithTTF(getMainQuestion(), textFont(), b.fontSize);
     const Size s = questionBox->getContentSize();
     questionText->setPosition(s.width / 2, s.height / 2);
     questionText->setTextColor(Color4B{255, 255, 102, 255});
-    questionText->setDimensions(1015, 65);
+    questionText->setDimensions(b.box.width, b.box.height);
     questionText->setOverflow(Overflow::Shrink);
     questionText->setAlignment(TextHAlign::Center, TextVAlign::Center);
     questionBox->addChild(questionText, 3);
@@ -187,10 +202,11 @@ void Playarea::makeQuestionText()
 void Playarea::makeAnswerText(int i)
 {
     const auto k = static_cast<std::size_t>(i);
-    ansText[k] = Label::createWithTTF(getAnsBox(i + 1), textFont(), 44);
+    const TextBox b = optionTextBox();
+    ansText[k] = Label::createWithTTF(getAnsBox(i + 1), textFont(), b.fontSize);
     ansText[k]->setPosition(295, ansBox[k]->getContentSize().height / 2);
     ansText[k]->setTextColor(Color4B{255, 255, 255, 255});
-    ansText[k]->setDimensions(411, 44);
+    ansText[k]->setDimensions(b.box.width, b.box.height);
     ansText[k]->setOverflow(Overflow::Shrink);
     ansText[k]->setAlignment(TextHAlign::Left, TextVAlign::Center);
     ansBox[k]->addChild(ansText[k], 3);

@@ -56,6 +56,17 @@ public:
     // The amount kept after a wrong answer or time over on `question`.
     static std::string guaranteedAmount(int question);
 
+    // A text's starting size and the box it shrinks to fit.
+    struct TextBox {
+        float fontSize;
+        engine::Size box;
+    };
+    // The question's and an option's, in the language in force: Devanagari
+    // needs a third more height than Latin (matras above, vowel signs below),
+    // so its boxes are taller inside the same frames.
+    static TextBox questionTextBox();
+    static TextBox optionTextBox();
+
 protected:
     bool initContent() override;
     bool onTouchBegan(engine::Touch& touch) override;

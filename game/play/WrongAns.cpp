@@ -43,7 +43,7 @@ void WrongAns::addPanel()
 void WrongAns::addText(const std::string& text, float fontSize, Vec2 position, Size box, Color4B colour)
 {
     Label* label = Label::createWithTTF(text, textFont(), fontSize);
-    label->setDimensions(box.width, box.height);
+    label->setDimensions(box.width, textBoxHeight(box.height));
     label->setOverflow(Overflow::Shrink);
     label->setAlignment(TextHAlign::Center, TextVAlign::Center);
     label->setPosition(position);

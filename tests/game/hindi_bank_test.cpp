@@ -18,6 +18,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/scene/Label.h"
 #include "engine/text/Fonts.h"
+#include "game/frame/Language.h"
+#include "game/play/Playarea.h"
 #include "game/questions/QuestionTable.h"
 
 namespace fs = std::filesystem;
@@ -189,30 +191,38 @@ TEST_F(HindiBank, EveryWordHasOneSpellingThroughout)
 
 TEST_F(HindiBank, EveryTextIsShownNoSmallerThanEnglishTextIs)
 {
-    struct Box {
+    // The smallest size any English text of a box shrinks to is the floor
+    // no Hindi text of that box may go below.
+    struct Kind {
         const char* what;
-        int size;
-        engine::Size box;
+        Playarea::TextBox (*box)();
+        std::size_t first, last;  // fields of a row: 0 the question, 1..4 the options
     };
-    // As the play screen shows them.
-    const Box question{"question", 50, {1015, 65}};
-    const Box option{"option", 44, {411, 44}};
-    for (const Box& b : {question, option}) {
-        SCOPED_TRACE(b.what);
-        int englishFloor = b.size;
+    for (const Kind& kind : {Kind{"question", &Playarea::questionTextBox, 0, 0},
+                             Kind{"option", &Playarea::optionTextBox, 1, 4}}) {
+        SCOPED_TRACE(kind.what);
+        setCurrentLanguage(Language::English);
+        const Playarea::TextBox english = kind.box();
+        int floor = static_cast<int>(english.fontSize);
         for (const QuestionRow& r : questionTable(Language::English)) {
             const auto f = fields(r);
-            for (std::size_t k = b.what == question.what ? 0 : 1; k < (b.what == question.what ? 1u : 5u); ++k) {
-                englishFloor = std::min(englishFloor, shownSize(f[k], "commonfont.ttf", b.size, b.box));
+            for (std::size_t k = kind.first; k <= kind.last; ++k) {
+                floor = std::min(floor, shownSize(f[k], "commonfont.ttf", static_cast<int>(english.fontSize), english.box));
             }
         }
-        const auto hindi = questionTable(Language::Hindi);
-        for (std::size_t i = 0; i < hindi.size(); ++i) {
-            const auto f = fields(hindi[i]);
-            for (std::size_t k = b.what == question.what ? 0 : 1; k < (b.what == question.what ? 1u : 5u); ++k) {
-                EXPECT_GE(shownSize(f[k], "hindifont.ttf", b.size, b.box), englishFloor)
-                    << "row " << i + 1 << ": " << f[k];
+        setCurrentLanguage(Language::Hindi);
+        const Playarea::TextBox hindi = kind.box();
+        setCurrentLanguage(Language::English);
+        int smallest = static_cast<int>(hindi.fontSize);
+        const auto rows = questionTable(Language::Hindi);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto f = fields(rows[i]);
+            for (std::size_t k = kind.first; k <= kind.last; ++k) {
+                const int size = shownSize(f[k], "hindifont.ttf", static_cast<int>(hindi.fontSize), hindi.box);
+                smallest = std::min(smallest, size);
+                EXPECT_GE(size, floor) << "row " << i + 1 << ": " << f[k];
             }
         }
+        std::printf("%s: English text shrinks to %d px at the least, Hindi to %d px\n", kind.what, floor, smallest);
     }
 }

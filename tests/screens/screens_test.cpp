@@ -7,6 +7,8 @@
 // at those moments, so that the pictures follow the game's own timing.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -69,9 +71,10 @@ private:
     std::multimap<double, std::string> lines_;
 };
 
-HeadlessRun play(const Script& script, double until)
+HeadlessRun play(const Script& script, double until, const std::string& language = "en")
 {
-    return runHeadless(script.text(), {"--arc4random", kRandom, "--date", kDate, "--until", std::to_string(until)});
+    return runHeadless(script.text(), {"--arc4random", kRandom, "--date", kDate, "--until", std::to_string(until),
+                                       "--language", language});
 }
 
 std::optional<double> firstTime(const HeadlessRun& run, const std::string& ev, const std::string& field,
@@ -242,18 +245,21 @@ std::vector<Game> games()
 
 void PrintTo(const Game& game, std::ostream* os) { *os << game.name; }
 
-class Screens : public ::testing::TestWithParam<Game> {};
+// Each game in English and in Hindi: the Hindi pictures are named with "_hi".
+class Screens : public ::testing::TestWithParam<std::tuple<Game, std::string>> {};
 
 TEST_P(Screens, LookAsTheReferencePicturesShow)
 {
-    const Game& game = GetParam();
+    const Game& game = std::get<0>(GetParam());
+    const std::string& language = std::get<1>(GetParam());
+    const std::string suffix = language == "en" ? "" : "_" + language;
     const Ladder& ladder = Ladder::upTo(game.questionsKnown);
     if (::testing::Test::HasFailure()) return;
 
     // First the game alone, to learn its timing.
     Script input;
     game.input(input, ladder);
-    const HeadlessRun first = play(input, game.length);
+    const HeadlessRun first = play(input, game.length, language);
     ASSERT_EQ(first.exitCode, 0) << first.stderrText;
 
     // Then the same game with the pictures taken.
@@ -263,16 +269,19 @@ TEST_P(Screens, LookAsTheReferencePicturesShow)
     for (const Shot& shot : game.shots) {
         const double t = shot.moment(first, ladder) + shot.delay;
         last = std::max(last, t);
-        const fs::path file = screens::outputFolder() / (shot.name + ".png");
+        const fs::path file = screens::outputFolder() / (shot.name + suffix + ".png");
         fs::remove(file);
         photographed.line(t, "screenshot " + file.string());
     }
-    const HeadlessRun second = play(photographed, last + 0.5);
+    const HeadlessRun second = play(photographed, last + 0.5, language);
     ASSERT_EQ(second.exitCode, 0) << second.stderrText;
-    for (const Shot& shot : game.shots) screens::expectMatchesReference(shot.name);
+    for (const Shot& shot : game.shots) screens::expectMatchesReference(shot.name + suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(Game, Screens, ::testing::ValuesIn(games()),
-                         [](const ::testing::TestParamInfo<Game>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Game, Screens, ::testing::Combine(::testing::ValuesIn(games()), ::testing::Values("en", "hi")),
+                         [](const ::testing::TestParamInfo<std::tuple<Game, std::string>>& p) {
+                             const std::string language = std::get<1>(p.param);
+                             return std::string(std::get<0>(p.param).name) + (language == "en" ? "" : "_" + language);
+                         });
 
 }  // namespace

@@ -16,7 +16,9 @@ QUIZZARO_UPDATE_SCREENS=1 "$build/tests/quizzaro_tests" --gtest_filter='Game/Scr
 
 mkdir -p "$root/docs/screenshots"
 for name in main_menu question audience_poll end_top_prize; do
-  cp "$root/tests/screens/reference/$name.png" "$root/docs/screenshots/$name.png"
+  for language in "" _hi; do
+    cp "$root/tests/screens/reference/$name$language.png" "$root/docs/screenshots/$name$language.png"
+  done
 done
 echo "References updated in tests/screens/reference/ ($(ls "$root/tests/screens/reference" | wc -l) pictures);"
 echo "docs/screenshots/ refreshed. Review them (git diff --stat) before committing."
