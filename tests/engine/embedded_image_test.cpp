@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/ColourBleed.h"
 #include "engine/assets/EmbeddedImage.h"
 
 namespace engine {

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/ColourBleed.h"
 #include "engine/assets/EmbeddedImage.h"
 #include "engine/assets/ImageFile.h"
 #include "engine/core/Log.h"
