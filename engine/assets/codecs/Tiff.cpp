@@ -234,15 +234,28 @@ bool readGreyAlpha(TIFF* tif, std::uint32_t w, std::uint32_t h, std::uint16_t bi
         std::memcpy(&v, samples.data() + 2 * i, 2);  // libtiff hands out native byte order
         return (v * 255u + 32767u) / 65535u;
     };
+    // Turned upright as libtiff's RGBA reader turns the other images: it
+    // mirrors and flips, and reads the orientations that would swap rows
+    // and columns as the first four.
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    const bool mirrored = orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT ||
+                          orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+    const bool upsideDown = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+                            orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
     const bool associated = alphaOf(tif) == Alpha::Associated;
     const std::size_t n = static_cast<std::size_t>(w) * h;
     out.pixels.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t g = planes ? sample(i) : sample(2 * i);
-        const std::uint32_t a = planes ? sample(n + i) : sample(2 * i + 1);
-        // Inverted grey is inverted before its alpha is taken out.
-        if (minIsWhite) g = (associated ? a : 255) - std::min(g, associated ? a : 255u);
-        out.pixels[i] = associated ? straight(a, g, g, g) : (a << 24) | (g << 16) | (g << 8) | g;
+    for (std::size_t y = 0, i = 0; y < h; ++y) {
+        const std::size_t row = (upsideDown ? h - 1 - y : y) * w;
+        for (std::size_t x = 0; x < w; ++x, ++i) {
+            std::uint32_t g = planes ? sample(i) : sample(2 * i);
+            const std::uint32_t a = planes ? sample(n + i) : sample(2 * i + 1);
+            // Inverted grey is inverted before its alpha is taken out.
+            if (minIsWhite) g = (associated ? a : 255) - std::min(g, associated ? a : 255u);
+            out.pixels[row + (mirrored ? w - 1 - x : x)] =
+                associated ? straight(a, g, g, g) : (a << 24) | (g << 16) | (g << 8) | g;
+        }
     }
     return true;
 }
