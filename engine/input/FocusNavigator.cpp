@@ -87,6 +87,16 @@ void readingOrder(std::vector<FocusTarget>& list)
 }
 
 
+// Where the focus lands when nothing remembered is reachable: the target
+// marked to come first, else the first (or, going backwards, the last).
+const FocusTarget& landing(const std::vector<FocusTarget>& list, bool backwards)
+{
+    for (const FocusTarget& t : list) {
+        if (t.node->focusFirst()) return t;
+    }
+    return backwards ? list.back() : list.front();
+}
+
 }  // namespace
 
 FocusNavigator::FocusNavigator() = default;
@@ -202,8 +212,8 @@ void FocusNavigator::sync()
     } else if (!now && !list.empty()) {
         // Held for the player's nodes while none of them is reachable; it
         // is no choice of theirs, so the first of them back takes over.
-        fallback_ = list.front().node;
-        now = list.front();
+        now = landing(list, false);
+        fallback_ = now->node;
     }
     report(now);
     shownTarget_ = now;
@@ -216,9 +226,7 @@ void FocusNavigator::move(FocusMove how)
         shown_ = true;
         prune();
         const std::vector<FocusTarget> list = targets();
-        if (!current(list) && !list.empty()) {
-            remember(how == FocusMove::Previous ? list.back().node : list.front().node);
-        }
+        if (!current(list) && !list.empty()) remember(landing(list, how == FocusMove::Previous).node);
         sync();
         return;
     }

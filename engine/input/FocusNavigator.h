@@ -14,8 +14,9 @@
 // The focus shows only after the first key or button press (move) and hides
 // on the next touch or mouse move (hide). While it shows, a focused node that
 // stops being reachable (a popup over it, its layer gated) leaves the focus
-// to the first node that is, and gets it back once it is reachable again,
-// unless the player has moved the focus on in the meantime.
+// to the first node that is (or the one marked to come first, setFocusFirst),
+// and gets it back once it is reachable again, unless the player has moved
+// the focus on in the meantime.
 
 #include <cstdint>
 #include <optional>
@@ -48,9 +49,11 @@ public:
     // from the top, each from the left.
     [[nodiscard]] std::vector<FocusTarget> targets() const;
 
-    // Shows the focus; when it already shows, moves it: Next and Previous
-    // through the reading order (wrapping), the directions to the nearest
-    // target that way, within about 60 degrees of it (none: it stays).
+    // Shows the focus (where it was, else on the node marked to come first,
+    // else the first in reading order, the last for Previous); when it
+    // already shows, moves it: Next and Previous through the reading order
+    // (wrapping), the directions to the nearest target that way, within
+    // about 60 degrees of it (none: it stays).
     void move(FocusMove how);
     // A tap at the focused node's centre. When the focus was hidden, this
     // only shows it. False when nothing was tapped.

@@ -65,6 +65,7 @@ void ExitPopup::create_playarea()
     noButton = Sprite::create("EP_No.png");
     noButton->setPosition(750, 196);
     noButton->setFocusName("No");
+    noButton->setFocusFirst(true);  // the answer that loses nothing
     addChild(noButton, 0);
 }
 

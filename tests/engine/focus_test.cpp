@@ -359,6 +359,29 @@ TEST_F(FocusTest, AButtonThatAnActionScalesThroughZeroKeepsTheFocus)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"Sound", "Play"}));
 }
 
+TEST_F(FocusTest, ANodeMarkedToComeFirstTakesTheFocusWhenItArrives)
+{
+    Layer& screen = addLayer(0, false);
+    addButton(screen, "Quit", {93, 588});
+    // The first key press, and a popup opening over the focus, land on it
+    // ahead of the reading order; moving on from it is as usual.
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "the focus showed before" : "the focus was hidden");
+        if (shownBefore) focus().move(FocusMove::Next);
+        Layer& popup = addLayer(10, true);
+        addButton(popup, "Yes", {383, 196});
+        addButton(popup, "No", {750, 196})->setFocusFirst(true);
+        advance(1.0 / 60);
+        if (!shownBefore) focus().move(FocusMove::Next);
+        EXPECT_EQ(focusedName(), "No");
+        focus().move(FocusMove::Next);
+        EXPECT_EQ(focusedName(), "Yes");
+        popup.node->removeFromParent();
+        advance(1.0 / 60);
+        focus().hide();
+    }
+}
+
 TEST_F(FocusTest, NothingIsReportedOrComputedUntilAKeyIsPressed)
 {
     FocusRecorder recorder;
