@@ -40,8 +40,14 @@ bool SdlInput::key(const SDL_KeyboardEvent& k, bool down)
 {
     const SDL_Keycode sym = k.keysym.sym;
     if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
-        if (!down) events().keyReleased(engine::KeyCode::Back);
-        else if (k.repeat == 0) events().keyPressed(engine::KeyCode::Back);
+        bool& held = sym == SDLK_ESCAPE ? escapeHeld_ : acBackHeld_;
+        if (down && k.repeat == 0) {
+            held = true;
+            events().keyPressed(engine::KeyCode::Back);
+        } else if (!down && held) {
+            held = false;
+            events().keyReleased(engine::KeyCode::Back);
+        }
         return true;
     }
     if (!down) return false;
@@ -71,11 +77,18 @@ bool SdlInput::key(const SDL_KeyboardEvent& k, bool down)
     return true;
 }
 
-void SdlInput::button(Uint8 which, bool down)
+void SdlInput::button(Pad& pad, Uint8 which, bool down)
 {
     if (which == SDL_CONTROLLER_BUTTON_B) {
-        if (down) events().keyPressed(engine::KeyCode::Back);
-        else events().keyReleased(engine::KeyCode::Back);
+        if (down && !pad.backHeld) {
+            pad.backHeld = true;
+            events().keyPressed(engine::KeyCode::Back);
+        } else if (!down && pad.backHeld) {
+            pad.backHeld = false;
+            // SDL lets go of a pad's buttons as it is pulled out, before it
+            // says the pad is gone: that is no release of the player's.
+            if (SDL_GameControllerGetAttached(pad.controller)) events().keyReleased(engine::KeyCode::Back);
+        }
         return;
     }
     if (!down) return;
@@ -133,7 +146,7 @@ bool SdlInput::handle(const SDL_Event& e)
         return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        if (find(e.cbutton.which) != nullptr) button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        if (Pad* p = find(e.cbutton.which)) button(*p, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
         return true;
     case SDL_CONTROLLERAXISMOTION: axis(e.caxis); return true;
     case SDL_MOUSEMOTION:

@@ -38,7 +38,11 @@ struct Walk {
     {
         // Hidden nodes still count: their listeners are asked all the same.
         const unsigned opacity = parentOpacity * node.getOpacity() / 255u;
-        shown = shown && node.isVisible() && opacity > 0 && node.getScaleX() != 0.0f && node.getScaleY() != 0.0f;
+        // A node that an action is scaling passes through 0 on its way (a
+        // button that pulses): it stays where it is, and so does the focus.
+        const bool scaled = (node.getScaleX() != 0.0f && node.getScaleY() != 0.0f) ||
+                            node.getNumberOfRunningActions() > 0;
+        shown = shown && node.isVisible() && opacity > 0 && scaled;
         const Affine world = shown ? parentWorld * node.nodeToParentTransform() : Affine{};
         const auto listening = std::find(owners.begin(), owners.end(), &node);
         const std::size_t self = listening == owners.end() ? std::string::npos
@@ -82,6 +86,16 @@ void readingOrder(std::vector<FocusTarget>& list)
     }
 }
 
+
+// Where the focus lands when nothing remembered is reachable: the target
+// marked to come first, else the first (or, going backwards, the last).
+const FocusTarget& landing(const std::vector<FocusTarget>& list, bool backwards)
+{
+    for (const FocusTarget& t : list) {
+        if (t.node->focusFirst()) return t;
+    }
+    return backwards ? list.back() : list.front();
+}
 
 }  // namespace
 
@@ -139,19 +153,25 @@ std::optional<FocusTarget> FocusNavigator::current(const std::vector<FocusTarget
             if (t.node == *it) return t;
         }
     }
+    for (const FocusTarget& t : list) {
+        if (t.node == fallback_) return t;
+    }
     return std::nullopt;
 }
 
 void FocusNavigator::prune()
 {
-    if (chain_.empty()) return;
+    if (chain_.empty() && fallback_ == nullptr) return;
     std::vector<const Node*> live;
+    bool fallbackLive = false;
     if (Scene* scene = Director::instance().getRunningScene()) {
         scene->visitInDrawOrder([&](Node& n) {
             if (std::find(chain_.begin(), chain_.end(), &n) != chain_.end()) live.push_back(&n);
+            fallbackLive = fallbackLive || &n == fallback_;
         });
     }
     std::erase_if(chain_, [&](const Node* n) { return std::find(live.begin(), live.end(), n) == live.end(); });
+    if (!fallbackLive) fallback_ = nullptr;
 }
 
 void FocusNavigator::remember(Node* node)
@@ -165,6 +185,7 @@ void FocusNavigator::remember(Node* node)
     std::erase(chain_, node);
     chain_.push_back(node);
     if (chain_.size() > kChainLength) chain_.erase(chain_.begin());
+    fallback_ = nullptr;
 }
 
 void FocusNavigator::report(const std::optional<FocusTarget>& now)
@@ -186,10 +207,13 @@ void FocusNavigator::sync()
     prune();
     const std::vector<FocusTarget> list = targets();
     std::optional<FocusTarget> now = current(list);
-    if (!now && !list.empty()) {
-        chain_.push_back(list.front().node);
-        if (chain_.size() > kChainLength) chain_.erase(chain_.begin());
-        now = list.front();
+    if (now && std::find(chain_.begin(), chain_.end(), now->node) != chain_.end()) {
+        fallback_ = nullptr;  // a node the player chose is back
+    } else if (!now && !list.empty()) {
+        // Held for the player's nodes while none of them is reachable; it
+        // is no choice of theirs, so the first of them back takes over.
+        now = landing(list, false);
+        fallback_ = now->node;
     }
     report(now);
     shownTarget_ = now;
@@ -202,9 +226,7 @@ void FocusNavigator::move(FocusMove how)
         shown_ = true;
         prune();
         const std::vector<FocusTarget> list = targets();
-        if (!current(list) && !list.empty()) {
-            remember(how == FocusMove::Previous ? list.back().node : list.front().node);
-        }
+        if (!current(list) && !list.empty()) remember(landing(list, how == FocusMove::Previous).node);
         sync();
         return;
     }
@@ -312,6 +334,7 @@ std::optional<FocusTarget> FocusNavigator::focused() const
 void FocusNavigator::clear()
 {
     chain_.clear();
+    fallback_ = nullptr;
     shown_ = false;
     shownTarget_.reset();
     shownNode_ = nullptr;

@@ -5,7 +5,8 @@
 // its gates exactly as a finger's. One per director.
 //
 // Reachable means: in the running scene outside a fade, input switched on,
-// visible, not transparent and not scaled to 0 all the way up, its centre on
+// visible, not transparent and not scaled to 0 all the way up (unless an
+// action runs on the node: an animation passing through 0), its centre on
 // the screen, and its layer's touch listener (the nearest one bound to it or
 // to a parent) enabled with no enabled swallowing listener above it, so that
 // a tap at its centre is delivered to that listener.
@@ -13,7 +14,9 @@
 // The focus shows only after the first key or button press (move) and hides
 // on the next touch or mouse move (hide). While it shows, a focused node that
 // stops being reachable (a popup over it, its layer gated) leaves the focus
-// to the first node that is, and gets it back once it is reachable again.
+// to the first node that is (or the one marked to come first, setFocusFirst),
+// and gets it back once it is reachable again, unless the player has moved
+// the focus on in the meantime.
 
 #include <cstdint>
 #include <optional>
@@ -46,9 +49,11 @@ public:
     // from the top, each from the left.
     [[nodiscard]] std::vector<FocusTarget> targets() const;
 
-    // Shows the focus; when it already shows, moves it: Next and Previous
-    // through the reading order (wrapping), the directions to the nearest
-    // target that way, within about 60 degrees of it (none: it stays).
+    // Shows the focus (where it was, else on the node marked to come first,
+    // else the first in reading order, the last for Previous); when it
+    // already shows, moves it: Next and Previous through the reading order
+    // (wrapping), the directions to the nearest target that way, within
+    // about 60 degrees of it (none: it stays).
     void move(FocusMove how);
     // A tap at the focused node's centre. When the focus was hidden, this
     // only shows it. False when nothing was tapped.
@@ -72,7 +77,7 @@ public:
     void clear();
 
 private:
-    // The last remembered node that is a target now.
+    // The last remembered node that is a target now, else the fallback.
     [[nodiscard]] std::optional<FocusTarget> current(const std::vector<FocusTarget>& list) const;
     // Drops remembered nodes no longer in the running scene.
     void prune();
@@ -84,6 +89,9 @@ private:
     // Nodes focused, the latest last. Only compared with the nodes of the
     // running scene, never followed, so a node that is gone does no harm.
     std::vector<const Node*> chain_;
+    // What the focus shows while no node of the chain is a target: the
+    // first target then, kept while it stays one.
+    const Node* fallback_ = nullptr;
     std::optional<FocusTarget> shownTarget_;
     RefPtr<Node> shownNode_;
     const Node* reported_ = nullptr;

@@ -116,6 +116,11 @@ public:
     [[nodiscard]] const std::string& focusName() const { return focusName_; }
     void setFocusShortcuts(std::string keys) { focusShortcuts_ = std::move(keys); }
     [[nodiscard]] const std::string& focusShortcuts() const { return focusShortcuts_; }
+    // Where the focus lands when it arrives and nothing the player chose is
+    // reachable (a popup opens, the first key press), ahead of the reading
+    // order: the safe answer of a question that cannot be undone.
+    void setFocusFirst(bool first) { focusFirst_ = first; }
+    [[nodiscard]] bool focusFirst() const { return focusFirst_; }
 
     Node();
 
@@ -133,6 +138,7 @@ private:
     std::vector<std::unique_ptr<Action>> actions_;
     std::string focusName_;
     std::string focusShortcuts_;
+    bool focusFirst_ = false;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;

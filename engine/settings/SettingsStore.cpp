@@ -256,11 +256,34 @@ std::optional<std::string> unusableName(const fs::path& file)
     return std::nullopt;
 }
 
+// Where the settings are kept: `file`, or the file its symbolic links lead
+// to, so that a link the player made stays a link and the file it names is
+// the one written. A link may name a file not there yet. Nothing, with
+// *error set, for links that lead round in a circle or cannot be read.
+std::optional<fs::path> linkTarget(const fs::path& file, int& error)
+{
+    constexpr int kMaxLinks = 40;  // as the system's own path lookup
+    fs::path at = file;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec) {
+            error = ec.value();
+            return std::nullopt;
+        }
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    error = ELOOP;
+    return std::nullopt;
+}
+
 // A temporary name beside `file` that no other process picks: random, and
 // created exclusively, so a name already taken (even by a process with the
-// same id, as every node process has) is passed over. The open file, or -1
-// with errno set.
-int createTemporary(const fs::path& file, fs::path& temp)
+// same id, as every node process has) is passed over. Made with `mode` (less
+// the umask). The open file, or -1 with errno set.
+int createTemporary(const fs::path& file, fs::path& temp, mode_t mode)
 {
     static std::mt19937_64 random = [] {
         std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -280,7 +303,7 @@ int createTemporary(const fs::path& file, fs::path& temp)
         std::snprintf(suffix, sizeof suffix, ".tmp-%012llx",
                       static_cast<unsigned long long>(random() & 0xffffffffffffULL));
         temp = withSuffix(file, suffix);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -428,9 +451,13 @@ bool FileSettings::moveAside(const std::string& problem)
 {
     constexpr int kMaxKept = 100000;
     int error = EEXIST;
+    // Behind a link, the damaged file is the one it names: the link stays.
+    // Links that lead nowhere (in a circle) are what is damaged.
+    int linkError = 0;
+    const fs::path target = linkTarget(path_, linkError).value_or(path_);
     for (int n = 1; n <= kMaxKept && error == EEXIST; ++n) {
-        const fs::path aside = withSuffix(path_, ".corrupt-" + std::to_string(n));
-        error = renameNoReplace(path_, aside);
+        const fs::path aside = withSuffix(target, ".corrupt-" + std::to_string(n));
+        error = renameNoReplace(target, aside);
         if (error == 0) {
             reportSettingsProblem(path_.string() + " is damaged (" + problem + "); kept it as " + aside.string() +
                    " and starting with empty settings");
@@ -451,7 +478,23 @@ bool FileSettings::persist(const SettingsMap& values)
         corruptInPlace_ = false;
     }
 
-    fs::path dir = path_.parent_path();
+    // A link is written through: the file it names is replaced.
+    int error = 0;
+    const std::optional<fs::path> found = linkTarget(path_, error);
+    if (!found) {
+        reportSettingsProblem("cannot save " + path_.string() + ": cannot follow its link: " + errnoText(error) +
+                              "; the old file is kept");
+        return false;
+    }
+    const fs::path& file = *found;
+    if (file != path_) {
+        if (auto problem = unusableName(file)) {
+            reportSettingsProblem("cannot save " + path_.string() + ": the file it links to, " + file.string() + ", " +
+                                  "cannot be used: " + *problem);
+            return false;
+        }
+    }
+    fs::path dir = file.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -459,19 +502,25 @@ bool FileSettings::persist(const SettingsMap& values)
         reportSettingsProblem("cannot save " + path_.string() + ": cannot create " + dir.string() + ": " + ec.message());
         return false;
     }
+    // The file keeps its permissions: made private, then given the old
+    // file's mode (a new file gets the usual one, less the umask).
+    struct stat old {};
+    const bool keepMode = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     // Write the whole new contents beside the file and rename it over: the
     // rename is atomic, so the path always holds one complete version.
     const std::string bytes = serializeSettings(values);
     fs::path temp;
-    const int fd = createTemporary(path_, temp);
+    const int fd = createTemporary(file, temp, keepMode ? 0600 : 0666);
     if (fd < 0) {
         reportSettingsProblem("cannot save " + path_.string() + ": cannot create " + temp.string() + ": " + errnoText(errno));
         return false;
     }
-    int error = 0;
     std::string step;
-    if (!writeAll(fd, bytes, error)) {
+    if (keepMode && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        error = errno;
+        step = "cannot give " + temp.string() + " the file's permissions";
+    } else if (!writeAll(fd, bytes, error)) {
         step = "cannot write " + temp.string();
     } else if (::fsync(fd) != 0) {
         error = errno;
@@ -481,7 +530,7 @@ bool FileSettings::persist(const SettingsMap& values)
         error = errno;
         step = "cannot write " + temp.string();
     }
-    if (step.empty() && ::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (step.empty() && ::rename(temp.c_str(), file.c_str()) != 0) {
         error = errno;
         step = "cannot rename " + temp.string() + " over it";
     }

@@ -67,6 +67,7 @@ void ExitPopup::create_playarea()
     noButton = Sprite::create(wordedImage("EP_No.png"));
     noButton->setPosition(750, 196);
     noButton->setFocusName(tr(Text::No));
+    noButton->setFocusFirst(true);  // the answer that loses nothing
     addChild(noButton, 0);
 }
 

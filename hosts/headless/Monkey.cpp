@@ -231,7 +231,9 @@ private:
         if (d.isInTransition() || !d.eventDispatcher().isEnabled()) return what + "where no touch is taken now";
         KitLayer* layer = nullptr;
         for (Node* n = focused->node; n != nullptr; n = n->getParent()) {
-            if (!n->isVisible() || n->getScaleX() == 0 || n->getScaleY() == 0) return what + "which does not show";
+            // Scaled to 0 by an action it is only passing through 0.
+            const bool flat = (n->getScaleX() == 0 || n->getScaleY() == 0) && n->getNumberOfRunningActions() == 0;
+            if (!n->isVisible() || flat) return what + "which does not show";
             if (layer == nullptr) layer = dynamic_cast<KitLayer*>(n);
             if (n->getParent() == nullptr && n != d.getRunningScene()) return what + "which is not in the running scene";
         }

@@ -80,17 +80,52 @@ bool padWord(std::string_view word, Press& press)
 
 namespace {
 
-std::vector<std::string> splitWords(std::string_view line)
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The first `most` words of a line (no more are split out, however long
+// the line), and in *count how many it has in all.
+std::vector<std::string_view> splitWords(std::string_view line, std::size_t most, std::size_t* count = nullptr)
 {
-    std::vector<std::string> words;
+    std::vector<std::string_view> words;
+    std::size_t all = 0;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        while (i < line.size() && isBlank(line[i])) ++i;
         const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) words.emplace_back(line.substr(start, i - start));
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        if (i == start) continue;
+        if (words.size() < most) words.push_back(line.substr(start, i - start));
+        else if (count == nullptr) break;
+        ++all;
     }
+    if (count != nullptr) *count = all;
     return words;
+}
+
+// A word of the script as a message quotes it: in full when short, else its
+// start and its length (a word may be megabytes long); control bytes escaped.
+std::string quoted(std::string_view word)
+{
+    constexpr std::size_t kShown = 32;
+    std::size_t shown = word.size() <= kShown + 16 ? word.size() : kShown;
+    // Not in the middle of a UTF-8 sequence.
+    if (shown < word.size()) {
+        while (shown > 0 && (static_cast<unsigned char>(word[shown]) & 0xc0) == 0x80) --shown;
+    }
+    std::string out = "\"";
+    for (const char c : word.substr(0, shown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    if (shown == word.size()) return out + "\"";
+    return out + "...\" (" + std::to_string(word.size()) + " bytes)";
 }
 
 struct VerbInfo {
@@ -121,28 +156,35 @@ bool fail(ScriptError* error, int line, std::string message)
     return false;
 }
 
+// The most arguments a verb takes.
+constexpr std::size_t kMostArgs = 2;
+
 bool parseLine(std::string_view raw, int number, double previous, ScriptLine& out, ScriptError* error)
 {
-    const std::vector<std::string> words = splitWords(raw);
+    // The time, the verb and its arguments; the rest is only counted.
+    std::size_t count = 0;
+    const std::vector<std::string_view> words = splitWords(raw, 2 + kMostArgs, &count);
     const auto time = parseNumber(words[0]);
-    if (!time || *time < 0) return fail(error, number, "time \"" + words[0] + "\" is not a non-negative number");
-    if (*time < previous) return fail(error, number, "time " + words[0] + " is smaller than the time of the line before");
+    if (!time || *time < 0) return fail(error, number, "time " + quoted(words[0]) + " is not a non-negative number");
+    if (*time < previous) {
+        return fail(error, number, "time " + std::string(words[0]) + " is smaller than the time of the line before");
+    }
     if (words.size() < 2) return fail(error, number, "no verb after the time");
     const VerbInfo* info = nullptr;
     for (const VerbInfo& v : kVerbs) {
         if (words[1] == v.name) info = &v;
     }
-    if (info == nullptr) return fail(error, number, "unknown verb \"" + words[1] + "\"");
-    const int given = static_cast<int>(words.size()) - 2;
-    if (given != info->args) {
+    if (info == nullptr) return fail(error, number, "unknown verb " + quoted(words[1]));
+    const std::size_t given = count - 2;
+    if (given != static_cast<std::size_t>(info->args)) {
         return fail(error, number,
-                    "\"" + words[1] + "\" takes " + std::to_string(info->args) + " argument(s), " +
+                    "\"" + std::string(words[1]) + "\" takes " + std::to_string(info->args) + " argument(s), " +
                         std::to_string(given) + " given");
     }
     out.lineNumber = number;
     out.time = *time;
     out.verb = info->verb;
-    out.verbText = words[1];
+    out.verbText = std::string(words[1]);
     out.args.assign(words.begin() + 2, words.end());
     switch (info->verb) {
     case Verb::Tap:
@@ -152,7 +194,7 @@ bool parseLine(std::string_view raw, int number, double previous, ScriptLine& ou
         const auto x = parseNumber(out.args[0]);
         const auto y = parseNumber(out.args[1]);
         if (!x || !y || std::fabs(*x) > 1e7 || std::fabs(*y) > 1e7) {
-            return fail(error, number, "\"" + words[1] + "\" needs two numbers X Y");
+            return fail(error, number, "\"" + out.verbText + "\" needs two numbers X Y");
         }
         out.x = static_cast<float>(*x);
         out.y = static_cast<float>(*y);
@@ -161,18 +203,18 @@ bool parseLine(std::string_view raw, int number, double previous, ScriptLine& ou
     case Verb::Key:
         if (!keyWord(out.args[0], out.press, out.shortcut)) {
             return fail(error, number,
-                        "unknown key \"" + out.args[0] +
-                            "\" (back, tab, shift-tab, up, down, left, right, enter, space, 1 to 4, a to d)");
+                        "unknown key " + quoted(out.args[0]) +
+                            " (back, tab, shift-tab, up, down, left, right, enter, space, 1 to 4, a to d)");
         }
         break;
     case Verb::Pad:
         if (!padWord(out.args[0], out.press)) {
-            return fail(error, number, "unknown pad button \"" + out.args[0] + "\" (a, b, up, down, left, right)");
+            return fail(error, number, "unknown pad button " + quoted(out.args[0]) + " (a, b, up, down, left, right)");
         }
         break;
     case Verb::Dialog:
         if (out.args[0] != "confirm" && out.args[0] != "decline" && out.args[0] != "dismiss") {
-            return fail(error, number, "dialog takes confirm, decline or dismiss, not \"" + out.args[0] + "\"");
+            return fail(error, number, "dialog takes confirm, decline or dismiss, not " + quoted(out.args[0]));
         }
         break;
     case Verb::Screenshot: {
@@ -206,8 +248,8 @@ std::optional<std::vector<ScriptLine>> parseScript(std::string_view text, Script
             fail(error, number, "line holds a NUL byte");
             return std::nullopt;
         }
-        const std::vector<std::string> words = splitWords(raw);
-        if (words.empty() || words[0][0] == '#') {
+        const std::vector<std::string_view> first = splitWords(raw, 1);
+        if (first.empty() || first[0][0] == '#') {
             if (nl == text.size()) break;
             continue;
         }

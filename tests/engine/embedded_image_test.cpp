@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/ColourBleed.h"
 #include "engine/assets/EmbeddedImage.h"
 
 namespace engine {
@@ -121,6 +122,45 @@ TEST(EmbeddedImage, GreyTiffsComeOutStraightWithTheirAlpha)
         expectRows(file, {128, 200, 200, 200}, {255, 60, 60, 60});
     expectRows("grey16-opaque-tiff.b64", {255, 200, 200, 200}, {255, 60, 60, 60});
     expectRows("palette-tiff.b64", {255, 200, 100, 50}, {255, 10, 20, 250});
+}
+
+TEST(EmbeddedImage, GreyTiffsAreTurnedUprightAsTheirOrientationSaysAsRgbOnesAre)
+{
+    // 4 x 3 samples, each pixel its own grey and alpha, stored under each
+    // orientation. Those that swap rows and columns (5 to 8) are read as
+    // the RGB reader reads them: mirrored as their first four, not turned.
+    const struct {
+        const char* file;
+        bool mirrored, upsideDown;
+    } cases[] = {
+        {"oriented-1-grey-tiff.b64", false, false}, {"oriented-1-rgb-tiff.b64", false, false},
+        {"oriented-2-grey-tiff.b64", true, false},  {"oriented-2-rgb-tiff.b64", true, false},
+        {"oriented-3-grey-tiff.b64", true, true},   {"oriented-3-rgb-tiff.b64", true, true},
+        {"oriented-4-grey-tiff.b64", false, true},  {"oriented-4-rgb-tiff.b64", false, true},
+        {"oriented-5-grey-tiff.b64", false, false}, {"oriented-5-rgb-tiff.b64", false, false},
+        {"oriented-6-grey-tiff.b64", true, false},  {"oriented-6-rgb-tiff.b64", true, false},
+        {"oriented-7-grey-tiff.b64", true, true},   {"oriented-7-rgb-tiff.b64", true, true},
+        {"oriented-8-grey-tiff.b64", false, true},  {"oriented-8-rgb-tiff.b64", false, true},
+        {"oriented-3-grey8-tiled-planes-tiff.b64", true, true}, {"oriented-3-grey16-tiff.b64", true, true},
+    };
+    for (const auto& c : cases) {
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(decodeEmbeddedImage(fixture(c.file), {}, image, &error)) << c.file << ": " << error;
+        ASSERT_EQ(image.width, 4) << c.file;
+        ASSERT_EQ(image.height, 3) << c.file;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const int stored = (c.upsideDown ? 2 - y : y) * 4 + (c.mirrored ? 3 - x : x);
+                const Argb got = split(image.pixels[static_cast<std::size_t>(y * 4 + x)]);
+                EXPECT_EQ(got.a, 255u - 8u * static_cast<unsigned>(stored)) << c.file << " at " << x << "," << y;
+                // Straight alpha goes through the RGB reader premultiplied.
+                EXPECT_NEAR(got.r, 10 + 20 * stored, 1) << c.file << " at " << x << "," << y;
+                EXPECT_EQ(got.g, got.r) << c.file;
+                EXPECT_EQ(got.b, got.r) << c.file;
+            }
+        }
+    }
 }
 
 TEST(EmbeddedImage, TilesCutByTheEdgeAreRead)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/Action.h"
 #include "engine/core/Trace.h"
 #include "engine/input/FocusNavigator.h"
 #include "tests/support/EngineTest.h"
@@ -305,6 +306,80 @@ TEST_F(FocusTest, TheFocusFollowsPopupsAndComesBackAndIsReportedWhenItMovesOrHid
     advance(1.0 / 60);
     EXPECT_EQ(recorder.events,
               (std::vector<std::string>{"Quit", "Poll", "Close", "Poll", "<hidden>", "Poll", "<hidden>"}));
+}
+
+TEST_F(FocusTest, ANodeOutOfReachForAMomentGetsTheFocusBackUnlessThePlayerMovedOn)
+{
+    FocusRecorder recorder;
+    setTrace(&recorder);
+    Layer& screen = addLayer(0, false);
+    addButton(screen, "Sound", {900, 580});
+    Node* play = addButton(screen, "Play", {900, 355});
+    addButton(screen, "Other", {300, 100});
+    focus().move(FocusMove::Next);
+    focus().move(FocusMove::Next);
+    EXPECT_EQ(focusedName(), "Play");
+
+    // Out of sight for one frame: the first target stands in, then it is back.
+    play->setVisible(false);
+    advance(1.0 / 60);
+    EXPECT_EQ(focusedName(), "Sound");
+    play->setVisible(true);
+    advance(1.0 / 60);
+    EXPECT_EQ(focusedName(), "Play");
+    advance(1.0);
+    EXPECT_EQ(focusedName(), "Play");
+
+    // Moved on from the stand-in: that choice is the player's and stays.
+    play->setVisible(false);
+    advance(1.0 / 60);
+    focus().move(FocusMove::Next);
+    EXPECT_EQ(focusedName(), "Other");
+    play->setVisible(true);
+    advance(1.0 / 60);
+    EXPECT_EQ(focusedName(), "Other");
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"Sound", "Play", "Sound", "Play", "Sound", "Other"}));
+}
+
+TEST_F(FocusTest, AButtonThatAnActionScalesThroughZeroKeepsTheFocus)
+{
+    FocusRecorder recorder;
+    setTrace(&recorder);
+    Layer& screen = addLayer(0, false);
+    addButton(screen, "Sound", {900, 580});
+    Node* play = addButton(screen, "Play", {900, 355});
+    focus().move(FocusMove::Next);
+    focus().move(FocusMove::Next);
+    // A pulse: at once to 0, there for two frames, then back over a few.
+    play->runAction(act::seq(act::scaleTo(0, 0.0f), act::delay(2.0 / 60), act::scaleTo(0.1, 1.0f)));
+    for (int frame = 0; frame < 10; ++frame) {
+        advance(1.0 / 60);
+        EXPECT_EQ(focusedName(), "Play") << "frame " << frame;
+    }
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"Sound", "Play"}));
+}
+
+TEST_F(FocusTest, ANodeMarkedToComeFirstTakesTheFocusWhenItArrives)
+{
+    Layer& screen = addLayer(0, false);
+    addButton(screen, "Quit", {93, 588});
+    // The first key press, and a popup opening over the focus, land on it
+    // ahead of the reading order; moving on from it is as usual.
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "the focus showed before" : "the focus was hidden");
+        if (shownBefore) focus().move(FocusMove::Next);
+        Layer& popup = addLayer(10, true);
+        addButton(popup, "Yes", {383, 196});
+        addButton(popup, "No", {750, 196})->setFocusFirst(true);
+        advance(1.0 / 60);
+        if (!shownBefore) focus().move(FocusMove::Next);
+        EXPECT_EQ(focusedName(), "No");
+        focus().move(FocusMove::Next);
+        EXPECT_EQ(focusedName(), "Yes");
+        popup.node->removeFromParent();
+        advance(1.0 / 60);
+        focus().hide();
+    }
 }
 
 TEST_F(FocusTest, NothingIsReportedOrComputedUntilAKeyIsPressed)

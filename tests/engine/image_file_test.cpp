@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/EmbeddedImage.h"
 #include "engine/assets/ImageFile.h"
+#include "engine/assets/codecs/Base64.h"
 #include "engine/core/Log.h"
 #include "tests/support/Headless.h"
 

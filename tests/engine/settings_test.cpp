@@ -276,6 +276,101 @@ TEST(FileSettings, RoundTripsEveryKeyAndValueThroughTheFile)
     EXPECT_EQ(FileSettings(file).entries(), changed);
 }
 
+mode_t modeOf(const fs::path& file)
+{
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(FileSettings, ASaveWritesThroughLinksAndKeepsTheFilesPermissions)
+{
+    // The link as the player made it (relative, absolute, two in a row, to
+    // a file not there yet), or a plain file of their own mode.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, where it points
+        mode_t mode;  // of the real file beforehand; 0: there is none
+    };
+    const Case cases[] = {
+        {"a relative link", {{"settings.json", "real/s.json"}}, 0600},
+        {"an absolute link", {{"settings.json", "@/real/s.json"}}, 0640},
+        {"a link to a link", {{"settings.json", "hop.json"}, {"hop.json", "real/s.json"}}, 0604},
+        {"a link to nothing yet", {{"settings.json", "real/s.json"}}, 0},
+        {"a plain file", {}, 0600},
+    };
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directory(dir / "real");
+        const fs::path real = c.links.empty() ? dir / "settings.json" : dir / "real" / "s.json";
+        if (c.mode != 0) {
+            writeBytes(real, "{\"DayChange\": 1}\n");
+            fs::permissions(real, static_cast<fs::perms>(c.mode));
+        }
+        for (const auto& [link, to] : c.links) {
+            fs::create_symlink(to[0] == '@' ? (dir.path() / to.substr(2)).string() : to, dir / link);
+        }
+        FileSettings store(dir / "settings.json");
+        const SettingsMap before = c.mode != 0 ? SettingsMap{{"DayChange", 1}} : SettingsMap{};
+        EXPECT_EQ(store.entries(), before);
+        store.setInt("DayChange", 2);
+        testing::internal::CaptureStderr();
+        store.flush();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+        for (const auto& [link, to] : c.links) EXPECT_TRUE(fs::is_symlink(dir / link)) << link << " stays a link";
+        EXPECT_EQ(FileSettings(real).entries(), (SettingsMap{{"DayChange", 2}})) << "the file it names is written";
+        EXPECT_EQ(modeOf(real), c.mode != 0 ? c.mode : 0666 & ~umask);
+        const std::vector<std::string> inReal = c.links.empty() ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{"s.json"};
+        EXPECT_EQ(listDir(dir / "real"), inReal) << "nothing else is left there";
+    }
+}
+
+TEST(FileSettings, LinksInACircleAreSetAsideOrReportedAndADamagedFileBehindALinkIsKeptBesideIt)
+{
+    TempDir dir;
+    const fs::path file = dir / "a.json";
+    {
+        // Made a circle after the store was opened: the save says so.
+        FileSettings store(file);
+        fs::create_symlink("b.json", file);
+        fs::create_symlink("a.json", dir / "b.json");
+        store.setInt("DayChange", 2);
+        testing::internal::CaptureStderr();
+        store.flush();
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countLines(message), 1u) << message;
+        EXPECT_NE(message.find("cannot save " + file.string()), std::string::npos) << message;
+        EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"a.json", "b.json"}));
+    }
+    {
+        // Found at the start: the link is kept aside as a damaged file is.
+        testing::internal::CaptureStderr();
+        FileSettings store(file);
+        EXPECT_EQ(countLines(testing::internal::GetCapturedStderr()), 1u);
+        EXPECT_TRUE(fs::is_symlink(dir / "a.json.corrupt-1"));
+        store.setInt("DayChange", 2);
+        store.flush();
+        EXPECT_EQ(FileSettings(file).entries(), (SettingsMap{{"DayChange", 2}}));
+    }
+
+    fs::create_directory(dir / "real");
+    writeBytes(dir / "real" / "s.json", "damaged");
+    fs::create_symlink("real/s.json", dir / "settings.json");
+    testing::internal::CaptureStderr();
+    FileSettings store(dir / "settings.json");
+    EXPECT_EQ(countLines(testing::internal::GetCapturedStderr()), 1u);
+    EXPECT_TRUE(fs::is_symlink(dir / "settings.json"));
+    EXPECT_EQ(readBytes(dir / "real" / "s.json.corrupt-1"), "damaged");
+    store.setInt("DayChange", 3);
+    store.flush();
+    EXPECT_TRUE(fs::is_symlink(dir / "settings.json"));
+    EXPECT_EQ(FileSettings(dir / "real" / "s.json").entries(), (SettingsMap{{"DayChange", 3}}));
+}
+
 TEST(FileSettings, DamagedFileIsKeptAsideByteForByteAndTheStoreStartsEmpty)
 {
     struct Case {

@@ -16,6 +16,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/EmbeddedImage.h"
+#include "engine/assets/codecs/Inflate.h"
 #include "engine/particles/ParticleConfig.h"
 #include "engine/particles/ParticleEmitter.h"
 

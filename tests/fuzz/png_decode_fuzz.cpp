@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/ImageFile.h"
+#include "engine/assets/codecs/Png.h"
 
 namespace {
 

@@ -90,9 +90,14 @@ TEST_F(SdlInputTest, KeysMoveAndPressTheFocusAndEscapeStaysTheBackKey)
         {"B picks B", keyEvent(SDL_KEYDOWN, SDLK_b), true, "Right", "tap Right"},
         {"keypad 1", keyEvent(SDL_KEYDOWN, SDLK_KP_1), true, "Left", "tap Left"},
         {"E is nothing", keyEvent(SDL_KEYDOWN, SDLK_e), false, "Left", ""},
+        {"Escape up never pressed here", keyEvent(SDL_KEYUP, SDLK_ESCAPE), true, "Left", ""},
         {"Escape down", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE), true, "Left", "back down"},
+        {"held Escape repeats nothing", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, 1), true, "Left", ""},
+        {"Android back up, its own press unseen", keyEvent(SDL_KEYUP, SDLK_AC_BACK), true, "Left", ""},
         {"Escape up", keyEvent(SDL_KEYUP, SDLK_ESCAPE), true, "Left", "back up"},
-        {"Android back", keyEvent(SDL_KEYUP, SDLK_AC_BACK), true, "Left", "back up"},
+        {"Escape up again", keyEvent(SDL_KEYUP, SDLK_ESCAPE), true, "Left", ""},
+        {"Android back down", keyEvent(SDL_KEYDOWN, SDLK_AC_BACK), true, "Left", "back down"},
+        {"Android back up", keyEvent(SDL_KEYUP, SDLK_AC_BACK), true, "Left", "back up"},
     };
     for (const Step& s : steps) {
         log.clear();
@@ -178,10 +183,38 @@ TEST_F(SdlInputTest, APadPluggedInMovesAndPressesAndGoesAwayWhenPulledOut)
     EXPECT_EQ(stickTo(2000), "Right");
     EXPECT_EQ(stickTo(30000), "Far");
 
+    // A pad plugged in with B already held: its release has no press the
+    // game saw. And a pad pulled out with B held releases nothing either
+    // (SDL lets go of its buttons as it goes).
+    const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(second, 0) << SDL_GetError();
+    SDL_Joystick* other = SDL_JoystickOpen(second);
+    ASSERT_NE(other, nullptr) << SDL_GetError();
+    SDL_JoystickSetVirtualButton(other, SDL_CONTROLLER_BUTTON_B, 1);
+    SDL_JoystickUpdate();
+    pump();
+    EXPECT_EQ(input.padCount(), before + 2);
+    log.clear();
+    SDL_JoystickSetVirtualButton(other, SDL_CONTROLLER_BUTTON_B, 0);
+    SDL_JoystickUpdate();
+    pump();
+    EXPECT_TRUE(log.empty()) << "a release of B pressed before the pad came";
+    SDL_JoystickClose(other);
+    SDL_JoystickDetachVirtual(second);
+    pump();
+    EXPECT_EQ(input.padCount(), before + 1);
+
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_B, 1);
+    SDL_JoystickUpdate();
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"back down"}));
+    log.clear();
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(device);
     pump();
     EXPECT_EQ(input.padCount(), before) << "pulled out";
+    EXPECT_TRUE(log.empty()) << "the pad pulled out with B held released it";
     input.closePads();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }

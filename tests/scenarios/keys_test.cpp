@@ -100,6 +100,21 @@ TEST_P(WholeGame, SixteenRightAnswersThroughTheFocusWinTheTopPrizeAndGoHome)
 INSTANTIATE_TEST_SUITE_P(Controls, WholeGame, testing::Values(kKeys, kPad),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST(MenuKeys, PlayKeepsTheFocusThroughItsPulseAndEnterLaterStartsTheGame)
+{
+    // Play pulses through scale 0 at 2.9 s; Enter comes after that.
+    const HeadlessRun run = runHeadless("1.5 key tab\n1.5 key tab\n4.5 key enter\n", {"--until", "7"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    std::vector<std::string> names;
+    for (const auto& e : run.of("focus")) names.push_back(e["name"].is_null() ? "<hidden>" : e["name"].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"Sound on/off", "Play", "<hidden>"}));
+    EXPECT_NEAR(run.of("focus").back()["t"].get<double>(), 4.5, 0.02) << "hidden only by the press";
+    EXPECT_TRUE(run.of("volume").empty()) << "the sound stays on";
+    const auto loading = run.timesOf("scene", "name", "LoadingScreen");
+    ASSERT_EQ(loading.size(), 1u);
+    EXPECT_NEAR(loading[0], 4.9, 0.02);
+}
+
 TEST(OptionKeys, NumbersAndLettersPickTheirOptionOnlyWhenATapCould)
 {
     const Ladder& ladder = ladderFor(kSeed, 4);

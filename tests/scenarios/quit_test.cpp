@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -142,6 +143,29 @@ TEST(QuitNo, ResumesTheCountdownOnceAndPlayGoesOnWithTheSameQuestion)
     EXPECT_NEAR(*gone, *no + 0.4, kFrame + 1e-6);
     EXPECT_TRUE(run.timesOf("added", "class", "WrongAns").empty()) << "No ended the game";
     EXPECT_EQ(logsStarting(run, "Ans Right").size(), 1u) << "the question could not be answered after No";
+}
+
+// ---- keys -----------------------------------------------------------------
+
+TEST(QuitKeys, TheFocusLandsOnNoSoEnterTwiceOnQuitGoesOnPlaying)
+{
+    // Tab shows the focus on Quit, Enter opens the popup, and Enter again
+    // once its buttons are in answers it.
+    const double quitAt = firstTouchesOnAt() + 0.5;
+    Script s = enterGame();
+    s.line(quitAt, "key tab");
+    s.line(quitAt, "key enter");
+    s.line(quitAt + 0.3, "key enter");
+    HeadlessRun run = runHeadless(s.text(), {"--until", std::to_string(quitAt + 2), "--arc4random", kBankDraw});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    std::vector<std::string> names;
+    for (const auto& e : run.of("focus")) names.push_back(e["name"].is_null() ? "<hidden>" : e["name"].get<std::string>());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[0], "Quit");
+    EXPECT_EQ(names[2], "No") << "after the popup's buttons came in";
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Yes"), 0);
+    EXPECT_EQ(run.timesOf("removed", "class", "ExitPopup").size(), 1u);
+    EXPECT_TRUE(run.timesOf("added", "class", "WrongAns").empty()) << "the game was ended";
 }
 
 // ---- both buttons in one closing ---------------------------------------

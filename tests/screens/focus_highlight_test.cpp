@@ -74,3 +74,47 @@ TEST(FocusHighlight, RingsTheFocusedButtonLightInsideDarkAndGoesWithTheNextTouch
     SDL_FreeSurface(rawHidden);
     fs::remove_all(dir);
 }
+
+TEST(FocusHighlight, AtTheScreensEdgeTheRingsRunAlongItSoThatTheyShowAllRound)
+{
+    const fs::path dir = tempFolder();
+    const std::string shown = (dir / "shown.png").string(), bare = (dir / "bare.png").string();
+    // The open prize list: a panel the screen's full height along its right edge.
+    const HeadlessRun run = runHeadless("1.5 tap 940 355\n14 tap 1079 457\n14.4 screenshot " + bare +
+                                            "\n14.5 key tab\n14.5 screenshot " + shown + "\n15 end\n",
+                                        {"--arc4random", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    const auto focus = run.of("focus");
+    ASSERT_EQ(focus.size(), 1u);
+    ASSERT_EQ(focus[0]["name"], "Close prize list");
+    ASSERT_EQ(focus[0]["box"], nlohmann::json::array({886.0, 0.0, 250.0, 640.0}));
+
+    SDL_Surface* rawShown = IMG_Load(shown.c_str());
+    SDL_Surface* rawBare = IMG_Load(bare.c_str());
+    ASSERT_NE(rawShown, nullptr) << IMG_GetError();
+    ASSERT_NE(rawBare, nullptr) << IMG_GetError();
+    SDL_Surface* a = SDL_ConvertSurfaceFormat(rawShown, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* b = SDL_ConvertSurfaceFormat(rawBare, SDL_PIXELFORMAT_ARGB8888, 0);
+    // Each side: a point on the light ring and one on the dark ring, the
+    // dark one at the screen's very edge where the box reaches it.
+    const struct {
+        const char* side;
+        double lightX, lightY, darkX, darkY;
+    } sides[] = {
+        {"left", 886 - 4.5, 320, 886 - 7.5, 320},
+        {"right", 1136 - 4.5, 320, 1136 - 1.5, 320},
+        {"top", 1011, 640 - 4.5, 1011, 640 - 1.5},
+        {"bottom", 1011, 4.5, 1011, 1.5},
+    };
+    for (const auto& s : sides) {
+        const Rgb light = pixelAt(a, s.lightX, s.lightY), before = pixelAt(b, s.lightX, s.lightY);
+        EXPECT_GT(brightness(light), 230) << s.side;
+        EXPECT_LT(brightness(before), 230) << s.side << ": the panel is that light itself";
+        EXPECT_LT(brightness(pixelAt(a, s.darkX, s.darkY)), 25) << s.side;
+    }
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+    SDL_FreeSurface(rawShown);
+    SDL_FreeSurface(rawBare);
+    fs::remove_all(dir);
+}

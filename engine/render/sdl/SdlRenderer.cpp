@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/ColourBleed.h"
 #include "engine/assets/EmbeddedImage.h"
 #include "engine/assets/ImageFile.h"
 #include "engine/core/Log.h"
@@ -65,6 +66,7 @@ void SdlRenderer::beginFrame(Size design)
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     sx_ = design.width > 0 ? static_cast<float>(w) / design.width : 1.0f;
     sy_ = design.height > 0 ? static_cast<float>(h) / design.height : 1.0f;
+    designWidth_ = design.width;
     designHeight_ = design.height;
     ++frame_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -680,9 +682,15 @@ void SdlRenderer::drawHighlight(const Rect& box)
 {
     // Design units: the gap between the box and the light ring, and each ring's width.
     constexpr float kGap = 3, kRing = 3;
+    constexpr float kOut = kGap + 2 * kRing;
     const auto ring = [&](float outset, float width, SDL_Color c) {
-        const SDL_FPoint a = toPixels({box.minX() - outset, box.maxY() + outset});
-        const SDL_FPoint b = toPixels({box.maxX() + outset, box.minY() - outset});
+        // Kept on the screen, the dark ring's outer edge at most at its edge:
+        // a box at or past one (a panel along it) would show only its other sides.
+        const float in = kOut - outset;
+        const float left = std::max(box.minX() - outset, in), right = std::min(box.maxX() + outset, designWidth_ - in);
+        const float bottom = std::max(box.minY() - outset, in), top = std::min(box.maxY() + outset, designHeight_ - in);
+        const SDL_FPoint a = toPixels({left, top});
+        const SDL_FPoint b = toPixels({right, bottom});
         const float wx = std::max(1.0f, std::round(width * sx_)), wy = std::max(1.0f, std::round(width * sy_));
         const float x0 = std::round(a.x), y0 = std::round(a.y), x1 = std::round(b.x), y1 = std::round(b.y);
         const SDL_FRect sides[4] = {{x0, y0, x1 - x0, wy},
@@ -693,7 +701,7 @@ void SdlRenderer::drawHighlight(const Rect& box)
         SDL_RenderFillRectsF(renderer_, sides, 4);
     };
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    ring(kGap + 2 * kRing, kRing, SDL_Color{0, 0, 0, 255});
+    ring(kOut, kRing, SDL_Color{0, 0, 0, 255});
     ring(kGap + kRing, kRing, SDL_Color{255, 255, 255, 255});
 }
 

@@ -39,7 +39,8 @@ public:
     // keyboard focus's highlight, then the fade's cover. Does not present.
     void drawFrame(const Director& director);
     // The focus highlight around a box in design coordinates: a light ring
-    // inside a dark one, so that it shows on any colour.
+    // inside a dark one, so that it shows on any colour. Always whole on the
+    // screen: at an edge of it the rings run along that edge, over the box.
     void drawHighlight(const Rect& box);
 
     void drawImage(std::string_view image, const Affine& world, Size size, bool flipX,
@@ -125,6 +126,7 @@ private:
 
     SDL_Renderer* renderer_;
     float sx_ = 1, sy_ = 1;
+    float designWidth_ = 1136;
     float designHeight_ = 640;
     std::uint64_t frame_ = 0;
     std::uint64_t rasterCount_ = 0;

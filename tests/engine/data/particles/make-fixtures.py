@@ -134,6 +134,16 @@ def tiffcp(data, *options):
             return f.read()
 
 
+def tiffset(data, tag, value):
+    """The TIFF with `tag` set to `value` by libtiff's tiffset."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "image.tif")
+        write(path, data)
+        subprocess.run(["tiffset", "-s", str(tag), str(value), path], check=True)
+        with open(path, "rb") as f:
+            return f.read()
+
+
 def set_tag(data, tag, value):
     """The TIFF with the SHORT value of `tag` in its first directory changed
     in place (for codecs and colour kinds no tool here writes)."""
@@ -276,6 +286,24 @@ def main():
         ("grey16-bigendian", grey_alpha(16, big_endian=True)),
     ):
         write(os.path.join(HERE, "%s-tiff.b64" % name), b64(data))
+    # The same 4 x 3 samples under each Orientation (274) that TIFF has, as
+    # grey with alpha and as RGB with alpha (r = g = b): the two readers
+    # must turn them upright alike. Every pixel differs from every other.
+    def corner(x, y):
+        return (10 + 20 * (y * 4 + x), 255 - 8 * (y * 4 + x))
+    for orientation in range(1, 9):
+        grey = raw_tiff(4, 3, corner, 1, alpha=2)
+        rgb = raw_tiff(4, 3, lambda x, y: (corner(x, y)[0],) * 3 + (corner(x, y)[1],), 2, alpha=2)
+        write(os.path.join(HERE, "oriented-%d-grey-tiff.b64" % orientation), b64(tiffset(grey, 274, orientation)))
+        write(os.path.join(HERE, "oriented-%d-rgb-tiff.b64" % orientation), b64(tiffset(rgb, 274, orientation)))
+    # Upside down in tiles and planes, and in 16 bits: the reader's other
+    # sample paths.
+    write(os.path.join(HERE, "oriented-3-grey8-tiled-planes-tiff.b64"),
+          b64(tiffset(tiffcp(raw_tiff(4, 3, corner, 1, alpha=2), "-p", "separate", "-t", "-w", "16", "-l", "16"),
+                      274, 3)))
+    write(os.path.join(HERE, "oriented-3-grey16-tiff.b64"),
+          b64(tiffset(raw_tiff(4, 3, lambda x, y: tuple(v * 257 for v in corner(x, y)), 1, bits=16, alpha=2),
+                      274, 3)))
     # Plain grey without alpha, 16 bits, and an 8-bit palette.
     write(os.path.join(HERE, "grey16-opaque-tiff.b64"),
           b64(tiffcp(raw_tiff(16, 4, lambda x, y: ((200 if y < 2 else 60) * 257,), 1, bits=16), "-c", "lzw")))
