@@ -251,7 +251,7 @@ protected:
         game_ = spawn({QUIZZARO_BINARY, "--settings", (dir_ / "s.json").string()},
                       environment({"DISPLAY=" + x_.name(), "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=",
                                    "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0", "LANG=C.UTF-8",
-                                   "LANGUAGE="}),
+                                   "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="}),
                       &log_);
         ASSERT_GT(game_, 0);
         // Where the game's exit dialog goes, as the window lays it out.
