@@ -11,7 +11,7 @@ packages=(
   libtinyxml2-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   default-jdk-headless
-  xvfb xauth
+  xvfb xauth xdotool
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream
   libtiff-tools

@@ -23,6 +23,7 @@
 #include "hosts/Session.h"
 #include "hosts/WindowView.h"
 #include "hosts/desktop/DesktopJava.h"
+#include "hosts/desktop/WindowDialogView.h"
 #include "hosts/headless/Press.h"
 #include "hosts/headless/Script.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 constexpr double kStep = 1.0 / 60.0;
 // The game never updates more than this many steps for one drawn frame: after
-// a long stall (a dialog, a dragged window) it goes on rather than racing.
+// a long stall (a dragged window) it goes on rather than racing.
 constexpr int kMaxStepsPerFrame = 5;
 // Touch ids: the mouse, the script's touches, and fingers from 1 up.
 constexpr int kMouseTouch = 0;
@@ -92,6 +93,11 @@ private:
     bool open();
     void close();
     void handle(const SDL_Event& e);
+    // Where a mouse or finger event is, in design units (for the dialog).
+    [[nodiscard]] engine::Vec2 designPoint(const SDL_Event& e) const;
+    // A dialog is open: presses the game had in hand are called off, since
+    // their releases now belong to the dialog.
+    void cancelTouchesUnderDialog();
     void step();
     void deliver(const headless::ScriptLine& line);
     void draw();
@@ -112,15 +118,18 @@ private:
     std::unique_ptr<engine::SdlRenderer> context_;
     SdlInput input_;
     DesktopJava* java_ = nullptr;
+    desktop::WindowDialogView dialogView_;
     bool sessionStarted_ = false;
     bool running_ = true;
     bool background_ = false;
     bool mouseDown_ = false;
+    engine::Vec2 mousePoint_;
     bool scriptTapPending_ = false;
     engine::Vec2 scriptTapPoint_;
     std::uint64_t steps_ = 0;
     std::vector<std::string> screenshots_;
     std::vector<std::pair<SDL_FingerID, int>> fingers_;
+    std::vector<std::pair<int, engine::Vec2>> fingerPoints_;  // touch id, last point
     int status_ = 0;
 };
 
@@ -175,6 +184,7 @@ bool Host::open()
 
 void Host::close()
 {
+    dialogView_.clear();
     if (sessionStarted_) {
         endSession();
         sessionStarted_ = false;
@@ -219,8 +229,38 @@ void Host::toForeground()
     if (auto* app = engine::Application::instance()) app->applicationWillEnterForeground();
 }
 
+engine::Vec2 Host::designPoint(const SDL_Event& e) const
+{
+    engine::Vec2 p;
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: p = viewPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)); break;
+    case SDL_MOUSEMOTION: p = viewPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: p = viewPointNormalised(e.tfinger.x, e.tfinger.y); break;
+    default: return p;
+    }
+    return engine::Director::instance().convertToGL(p);
+}
+
+void Host::cancelTouchesUnderDialog()
+{
+    if (!java_->dialog().isOpen() || (!mouseDown_ && fingers_.empty())) return;
+    engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    if (mouseDown_) {
+        mouseDown_ = false;
+        events.touchCancelled(kMouseTouch, mousePoint_);
+    }
+    for (const auto& [id, point] : fingerPoints_) events.touchCancelled(id, point);
+    fingers_.clear();
+    fingerPoints_.clear();
+}
+
 void Host::handle(const SDL_Event& e)
 {
+    cancelTouchesUnderDialog();
+    if (java_->dialogInput(e, designPoint(e))) return;
     if (input_.handle(e)) return;
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
     switch (e.type) {
@@ -228,28 +268,40 @@ void Host::handle(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
         mouseDown_ = true;
-        events.touchBegan(kMouseTouch, viewPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        mousePoint_ = viewPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        events.touchBegan(kMouseTouch, mousePoint_);
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-        events.touchMoved(kMouseTouch, viewPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        mousePoint_ = viewPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        events.touchMoved(kMouseTouch, mousePoint_);
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
         mouseDown_ = false;
         events.touchEnded(kMouseTouch, viewPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         break;
-    case SDL_FINGERDOWN:
-        events.touchBegan(fingerTouch(e.tfinger.fingerId, true), viewPointNormalised(e.tfinger.x, e.tfinger.y));
+    case SDL_FINGERDOWN: {
+        const int id = fingerTouch(e.tfinger.fingerId, true);
+        const engine::Vec2 p = viewPointNormalised(e.tfinger.x, e.tfinger.y);
+        std::erase_if(fingerPoints_, [&](const auto& f) { return f.first == id; });
+        fingerPoints_.emplace_back(id, p);
+        events.touchBegan(id, p);
         break;
+    }
     case SDL_FINGERMOTION:
         if (const int id = fingerTouch(e.tfinger.fingerId, false); id >= 0) {
-            events.touchMoved(id, viewPointNormalised(e.tfinger.x, e.tfinger.y));
+            const engine::Vec2 p = viewPointNormalised(e.tfinger.x, e.tfinger.y);
+            for (auto& [touch, point] : fingerPoints_) {
+                if (touch == id) point = p;
+            }
+            events.touchMoved(id, p);
         }
         break;
     case SDL_FINGERUP:
         if (const int id = fingerTouch(e.tfinger.fingerId, false); id >= 0) {
             std::erase_if(fingers_, [&](const auto& f) { return f.first == e.tfinger.fingerId; });
+            std::erase_if(fingerPoints_, [&](const auto& f) { return f.first == id; });
             events.touchEnded(id, viewPointNormalised(e.tfinger.x, e.tfinger.y));
         }
         break;
@@ -257,8 +309,11 @@ void Host::handle(const SDL_Event& e)
     case SDL_APP_DIDENTERFOREGROUND: toForeground(); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_FOCUS_LOST: toBackground(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            java_->dialog().forgetKeys();
+            toBackground();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED: toBackground(); break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) toForeground();
@@ -350,6 +405,7 @@ void Host::saveFrame(const std::string& file)
 void Host::draw()
 {
     context_->drawFrame(engine::Director::instance());
+    dialogView_.draw(*context_, renderer_, java_->dialog());
     for (const std::string& file : screenshots_) saveFrame(file);
     screenshots_.clear();
     SDL_RenderPresent(renderer_);
@@ -364,13 +420,13 @@ int Host::run()
     for (auto& m : splitList(options_.javaMissing)) missing.insert(m);
     auto java = std::make_unique<DesktopJava>(!options_.script.empty(), std::move(missing));
     java_ = java.get();
-    java_->setWindow(window_);
     SessionConfig cfg;
     cfg.assetFolders = options_.assets.empty() ? defaultAssetFolders() : std::vector<std::string>{options_.assets};
     cfg.settingsFile = options_.settings.empty() ? engine::FileSettings::defaultPath().string() : options_.settings;
     cfg.quiet = options_.quiet;
     startSession(cfg, std::move(java));
     sessionStarted_ = true;
+    java_->dialog().setDesignSize(engine::Director::instance().getWinSize());
     resized();
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -411,12 +467,8 @@ int Host::run()
         if (steps == kMaxStepsPerFrame) owed = 0;  // a stall: go on from now
         if (!running_ || director.hasEnded()) break;
 
+        cancelTouchesUnderDialog();
         draw();
-        if (java_->showPendingDialogs()) {
-            // The game stood still while the box was open.
-            last = SDL_GetPerformanceCounter();
-            owed = 0;
-        }
 
         // Steady 60 frames a second where vsync does not already hold it.
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;

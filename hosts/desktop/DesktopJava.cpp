@@ -103,9 +103,9 @@ void DesktopJava::update(double clock)
 
 void DesktopJava::onDialog(const OpenDialog& dialog)
 {
-    // Shown from the host's frame, not from inside the game's call: the box
-    // blocks, and the game expects the id back first.
-    if (!scripted_) pending_.push_back(dialog);
+    if (scripted_) return;
+    dialog_.open(dialog);
+    engine::log("desktop: dialog %s shown: \"%s\"", dialog.id.c_str(), dialog.title.c_str());
 }
 
 int DesktopJava::dismissResult(int buttonId)
@@ -113,46 +113,19 @@ int DesktopJava::dismissResult(int buttonId)
     switch (buttonId) {
     case kButton1: return -2;
     case kButton2: return -1;
-    default: return 0;  // button3, or the box closed without a button
+    default: return 0;  // button3, or closed without a button
     }
 }
 
-int DesktopJava::messageBoxButtons(const OpenDialog& dialog, std::array<SDL_MessageBoxButtonData, 3>& buttons)
+bool DesktopJava::dialogInput(const SDL_Event& e, engine::Vec2 point)
 {
-    static constexpr int kIds[3] = {kButton1, kButton2, kButton3};
-    int n = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::string& label = dialog.labels[static_cast<std::size_t>(i)];
-        if (label.empty()) continue;
-        // Return picks button2, the confirming one, as on the phone.
-        const Uint32 flags = kIds[i] == kButton2 ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
-        buttons[static_cast<std::size_t>(n++)] = SDL_MessageBoxButtonData{flags, kIds[i], label.c_str()};
+    std::optional<desktop::WindowDialog::Answer> answer;
+    const bool taken = dialog_.handle(e, point, answer);
+    if (answer) {
+        const int which = dismissResult(answer->slot);
+        engine::log("desktop: dialog %s answered %d", answer->id.c_str(), which);
+        std::erase_if(openDialogs(), [&](const OpenDialog& o) { return o.id == answer->id; });
+        if (auto& fn = engine::nativeMethods().alertDidDismiss) fn(answer->id, which);
     }
-    return n;
-}
-
-bool DesktopJava::showPendingDialogs()
-{
-    bool shown = false;
-    while (!pending_.empty()) {
-        const OpenDialog d = pending_.front();
-        pending_.pop_front();
-        std::array<SDL_MessageBoxButtonData, 3> buttons{};
-        SDL_MessageBoxData box{};
-        box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-        box.window = window_;
-        box.title = d.title.c_str();
-        box.message = d.message.c_str();
-        box.numbuttons = messageBoxButtons(d, buttons);
-        box.buttons = buttons.data();
-        int pressed = -1;
-        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-            engine::log("desktop: the dialog \"%s\" could not be shown (%s)", d.title.c_str(), SDL_GetError());
-            pressed = -1;
-        }
-        shown = true;
-        std::erase_if(openDialogs(), [&](const OpenDialog& o) { return o.id == d.id; });
-        if (auto& fn = engine::nativeMethods().alertDidDismiss) fn(d.id, dismissResult(pressed));
-    }
-    return shown;
+    return taken;
 }

@@ -82,27 +82,6 @@ TEST(DesktopWithoutDisplay, SaysSoInOneMessagePointingToHeadlessAndExitsWithOne)
     fs::remove_all(dir);
 }
 
-TEST(DesktopJava, DialogButtonsAndTheirResults)
-{
-    OpenDialog d;
-    d.labels = {"NO", "YES", ""};
-    std::array<SDL_MessageBoxButtonData, 3> buttons{};
-    ASSERT_EQ(DesktopJava::messageBoxButtons(d, buttons), 2);
-    EXPECT_STREQ(buttons[0].text, "NO");
-    EXPECT_STREQ(buttons[1].text, "YES");
-    EXPECT_EQ(buttons[1].flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-    // What the game hears: button2 -1, button1 -2, button3 or no button 0.
-    EXPECT_EQ(DesktopJava::dismissResult(buttons[0].buttonid), -2);
-    EXPECT_EQ(DesktopJava::dismissResult(buttons[1].buttonid), -1);
-    EXPECT_EQ(DesktopJava::dismissResult(DesktopJava::kButton3), 0);
-    EXPECT_EQ(DesktopJava::dismissResult(-1), 0) << "the box closed without a button";
-
-    d.labels = {"", "", "OK"};
-    ASSERT_EQ(DesktopJava::messageBoxButtons(d, buttons), 1);
-    EXPECT_STREQ(buttons[0].text, "OK");
-    EXPECT_EQ(DesktopJava::dismissResult(buttons[0].buttonid), 0);
-}
-
 TEST(DesktopJava, MethodsNamedMissingAreNotFound)
 {
     DesktopJava java(false, {"ShowRewardedVideo", "showAd"});

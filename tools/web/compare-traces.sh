@@ -96,10 +96,11 @@ done
 # 0..255 (the most measured over 7,200 screenshots of these scripts); text,
 # shaped by HarfBuzz on both, must land on the same pixels.
 tolerance=5
-for run in "$root"/tests/web/traces/*.txt "$root"/tests/web/traces/*.txt:hi; do
-  script="${run%:hi}"
-  language=en
-  [ "$run" = "$script" ] || language=hi
+runs=()
+for script in "$root"/tests/web/traces/*.txt; do runs+=("en:$script" "hi:$script"); done
+for run in "${runs[@]}"; do
+  language="${run%%:*}"
+  script="${run#*:}"
   name="$(basename "$script" .txt)-$language"
   last="$(grep -v '^#' "$script" | awk 'NF { t = $1 } END { print t + 9 }')"
   { grep -v '^#' "$script"
