@@ -70,7 +70,8 @@ EM_JS(int, audioRunning, (), {
 EM_JS(void, pageReady, (), { quizzaroPage.ready(); });
 EM_JS(void, pageFirstFrame, (), { quizzaroPage.firstFrame(); });
 EM_JS(void, pageEnded, (), { quizzaroPage.ended(); });
-EM_JS(void, pageSay, (const char* text), { console.log("page: " + UTF8ToString(text)); });
+// A debug line of the page's: on the console only with ?trace.
+EM_JS(void, pageDebug, (const char* text), { quizzaroPage.debug(UTF8ToString(text)); });
 EM_JS(int, pagePortrait, (), { return quizzaroPage.portrait() ? 1 : 0; });
 EM_JS(int, pageTakeBacks, (), { return quizzaroPage.takeBacks(); });
 EM_JS(void, pageBackbuffer, (int* width, int* height), {
@@ -650,7 +651,7 @@ void WebHost::frame()
         audioStarted_ = true;
         const std::string line = "sound output running; " + std::to_string(caughtUp) +
                                  " effect(s) started before it joined in step";
-        pageSay(line.c_str());
+        pageDebug(line.c_str());
     }
     std::fflush(stdout);
     if (!drawn_) {

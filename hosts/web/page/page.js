@@ -6,6 +6,9 @@ var quizzaroPage = (function () {
   var DESIGN_W = 1136, DESIGN_H = 640;
   var canvas = document.getElementById("canvas");
   var say = function (text) { console.log("page: " + text); };
+  // Debug lines are for ?trace only: without it the console has just the
+  // lines docs/web.md lists.
+  var tracing = new URLSearchParams(location.search).has("trace");
   var on = function (target, types, handler, options) {
     types.forEach(function (type) { target.addEventListener(type, handler, options); });
   };
@@ -103,7 +106,7 @@ var quizzaroPage = (function () {
           return screen.orientation.lock("landscape").then(function () { say("landscape locked"); });
         }
       }).catch(function (e) { say("fullscreen or landscape lock refused (" + (e && e.name) + ")"); });
-    } catch (e) { say("fullscreen refused (" + (e && e.name) + ")"); }
+    } catch (e) { say("fullscreen or landscape lock refused (" + (e && e.name) + ")"); }
   }
 
   // The browser's back (a phone's back gesture) is the game's back key: after
@@ -258,6 +261,7 @@ var quizzaroPage = (function () {
       showNext();
     },
     javaCall: function (method) { say("java " + method); },
+    debug: function (text) { if (tracing) say(text); },
     vibrate: function (ms) {
       var ok = typeof navigator.vibrate === "function" && navigator.vibrate(ms);
       say("vibrate " + ms + (ok ? "" : " (not in this browser)"));
