@@ -197,7 +197,9 @@ WebHost* g_host = nullptr;
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*)
 {
     if (g_host == nullptr || g_host->ended_) return EM_FALSE;
-    g_host->setBackground(e->hidden != 0, g_host->portrait_);
+    // Upright as the phone is now: it may have been turned while hidden, and
+    // no frame has been drawn since.
+    g_host->setBackground(e->hidden != 0, pagePortrait() != 0);
     std::fflush(stdout);
     return EM_FALSE;
 }

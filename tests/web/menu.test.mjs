@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import { expectMenu, sleep } from './lib/flows.mjs';
 import { AT, added, javaCall, native, removed, scene, settingsIn, waitForSettings } from './lib/game.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
+import { hidingScript, setHidden } from './lib/visibility.mjs';
 
 const web = useBrowser();
 const KEY = 'quizzaro.settings';
@@ -130,13 +131,10 @@ test('a damaged stored value is reported, kept aside and never overwritten; the 
 
 test('a hidden page is the app in the background: the game pauses, and resumes when the page is shown', async () => {
   const context = await web.context();
+  await context.addInitScript({ content: hidingScript });
   const game = await web.open(context);
   await sleep(1000);
-  const visibility = (hidden) => game.page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+  const visibility = (hidden) => setHidden(game, hidden);
   // Hidden on the loading screen, which leaves for the play screen after
   // 2.5 s of game time: while hidden it stays, and the time hidden is not
   // counted (the trace's clock runs on, paused).

@@ -8,6 +8,7 @@ import { test } from 'node:test';
 import { sleep } from './lib/flows.mjs';
 import { AT, GamePage, native, probeScript, scene } from './lib/game.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
+import { hidingScript, setHidden } from './lib/visibility.mjs';
 
 const web = useBrowser();
 const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -17,17 +18,15 @@ const dialogShown = (ev) => ev?.ev === 'dialog';
 const paused = (ev) => ev?.ev === 'pause';
 const resumed = (ev) => ev?.ev === 'resume';
 
-async function setHidden(game, hidden) {
-  await game.page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+// A phone's page, to be hidden and shown as the browser does it.
+async function phonePage() {
+  const context = await web.context({ ...phone, viewport: landscape });
+  await context.addInitScript({ content: hidingScript });
+  return { context, game: await web.open(context) };
 }
 
 test('upright mid-question the game waits: 10 s later the countdown is where it was; hidden and upright resume only together', async () => {
-  const context = await web.context({ ...phone, viewport: landscape });
-  const game = await web.open(context);
+  const { game } = await phonePage();
   const q = await game.startGame({ touch: true });
   await sleep(Math.max(0, q.at + 7000 - Date.now()));
 
@@ -47,6 +46,23 @@ test('upright mid-question the game waits: 10 s later the countdown is where it 
   assert.equal(game.find(/^(Ans Right|wrong Ans)$/, from), null, 'the question was decided behind the notice');
   const verdict = await game.answer(q, q.right, { touch: true });
   assert.equal(verdict.text, 'Ans Right');
+  assertClean(game);
+});
+
+test('hidden, turned upright and shown again: the game stays in the background, not a frame of it resumes', async () => {
+  const { game } = await phonePage();
+  await sleep(1500);
+  const from = game.lines.length;
+  await setHidden(game, true);
+  await game.waitForLine(paused, { from, timeout: 3000 });
+  // Turned while hidden: the page draws no frame before it is shown.
+  await game.page.setViewportSize(upright);
+  await setHidden(game, false);
+  await sleep(1000);
+  assert.equal(game.find(resumed, from), null, 'shown upright: the game resumed');
+  await game.page.setViewportSize(landscape);
+  await game.waitForLine(resumed, { from, timeout: 3000 });
+  assert.equal(game.events(paused, from).length, 1, 'the game paused more than once');
   assertClean(game);
 });
 

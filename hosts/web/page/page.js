@@ -22,6 +22,9 @@ var quizzaroPage = (function () {
   // The largest 1136:640 rectangle in the safe area, on whole device pixels;
   // the host makes the canvas's backbuffer exactly that many pixels.
   var portrait = null, backbuffer = { width: 0, height: 0 };
+  // Upright as the window is now: a phone turned while the page was hidden
+  // is shown before the browser's resize event comes.
+  var upright = function () { return window.innerHeight > window.innerWidth; };
   function layout() {
     var vw = window.innerWidth, vh = window.innerHeight, dpr = window.devicePixelRatio || 1;
     var inset = getComputedStyle(safeArea);
@@ -36,7 +39,7 @@ var quizzaroPage = (function () {
     canvas.style.height = (h / dpr) + "px";
     canvas.style.left = (Math.round((left + (aw - w / dpr) / 2) * dpr) / dpr) + "px";
     canvas.style.top = (Math.round((top + (ah - h / dpr) / 2) * dpr) / dpr) + "px";
-    var now = vh > vw;
+    var now = upright();
     if (now !== portrait) {
       portrait = now;
       document.body.classList.toggle("portrait", now);
@@ -235,10 +238,11 @@ var quizzaroPage = (function () {
       return { x: r.left + x / DESIGN_W * r.width, y: r.top + (1 - y / DESIGN_H) * r.height };
     },
     // What the host asks each frame: the backbuffer's size in device pixels,
-    // whether the phone is upright (the app then is in the background), and
-    // how often the browser's back was used since it last asked.
+    // whether the phone is upright now (the app then is in the background;
+    // also asked the moment the page is shown), and how often the browser's
+    // back was used since it last asked.
     backbuffer: function () { return backbuffer; },
-    portrait: function () { return portrait; },
+    portrait: upright,
     takeBacks: function () {
       var n = backs;
       backs = 0;
