@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/ImageFile.h"
@@ -80,6 +82,7 @@ EM_JS(void, pageBackbuffer, (int* width, int* height), {
     HEAP32[height >> 2] = b.height;
 });
 EM_JS(void, pageAudioOpened, (), { quizzaroPage.audioOpened(); });
+EM_JS(void, pageDialogPad, (const char* action), { quizzaroPage.dialogPad(UTF8ToString(action)); });
 EM_JS(void, pageProgress, (int done, int total), { quizzaroPage.progress(done, total); });
 // clang-format on
 
@@ -138,6 +141,7 @@ private:
     static int imageSteps(const PackedImage& image) { return static_cast<int>(image.cost / kCostPerStep) + 1; }
     void handle(const SDL_Event& e);
     void play(const SDL_Event& e);
+    bool dialogTakes(const SDL_Event& e);
     bool backKeyTaken(const SDL_Event& e);
     void touchCancelled(int id, const EmscriptenTouchEvent& e);
     void fitBackbuffer();
@@ -180,6 +184,9 @@ private:
     bool portrait_ = false;
     bool mouseDown_ = false;
     bool backDown_ = false;
+    // Pad buttons (pad, button) that went down on one of the app's dialogs:
+    // their release is the dialog's too.
+    std::set<std::pair<SDL_JoystickID, Uint8>> padOnDialog_;
     engine::Vec2 mousePoint_;
     std::optional<SDL_FingerID> finger_;
     engine::Vec2 fingerPoint_;
@@ -517,12 +524,48 @@ void WebHost::handle(const SDL_Event& e)
     }
     // Pads plugged in or pulled out count whatever the app is doing.
     if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+            std::erase_if(padOnDialog_, [&](const auto& held) { return held.first == e.cdevice.which; });
+        }
         input_.handle(e);
         return;
     }
     // In the background (hidden, or upright behind the notice) nothing the
     // player does reaches the game.
     if (!background_) play(e);
+}
+
+// While one of the app's dialogs is open the game gets no input, as on a
+// phone where the dialog is a window of its own: no press begins, no key,
+// pad button or stick reaches it (the page keeps the dialog's keys, and a
+// pad works the dialog). What was pressed before still ends in the game.
+bool WebHost::dialogTakes(const SDL_Event& e)
+{
+    if (e.type == SDL_CONTROLLERBUTTONUP && padOnDialog_.erase({e.cbutton.which, e.cbutton.button}) != 0) return true;
+    if (java_->openDialogs().empty()) return false;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_FINGERDOWN:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONUP: return true;
+    case SDL_CONTROLLERBUTTONDOWN: {
+        padOnDialog_.insert({e.cbutton.which, e.cbutton.button});
+        const char* action = nullptr;
+        switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: action = "press"; break;
+        case SDL_CONTROLLER_BUTTON_B: action = "back"; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: action = "previous"; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: action = "next"; break;
+        default: break;
+        }
+        if (action != nullptr) pageDialogPad(action);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 // The back key reaches the game only while none of the app's dialogs is
@@ -545,7 +588,7 @@ bool WebHost::backKeyTaken(const SDL_Event& e)
 
 void WebHost::play(const SDL_Event& e)
 {
-    if (backKeyTaken(e)) return;
+    if (dialogTakes(e) || backKeyTaken(e)) return;
     if (input_.handle(e)) return;  // keys and pads
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
     switch (e.type) {

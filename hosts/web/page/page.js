@@ -138,9 +138,36 @@ var quizzaroPage = (function () {
   document.addEventListener("touchend", function () { gesture(); firstTap(); }, true);
   on(document, ["mousedown", "mouseup", "pointerup", "keydown", "keyup", "click"], gesture, true);
 
+  // An overlay that is the page's only part while it is shown (a dialog, the
+  // end page): everything else is inert (out of the accessibility tree, out
+  // of reach of the focus, clicks and touches) until it goes.
+  var madeInert = [];
+  function onlyPart(overlay) {
+    Array.prototype.forEach.call(document.body.children, function (el) {
+      if (el === overlay || el.tagName === "SCRIPT" || el.inert) return;
+      el.inert = true;
+      madeInert.push(el);
+    });
+  }
+  function allParts() {
+    madeInert.splice(0).forEach(function (el) { el.inert = false; });
+  }
+
   // The app's Java part.
   var dialogs = [], shown = null;
   var dialogBox = document.getElementById("dialog");
+  // A screen reader says the dialog's question with its title.
+  dialogBox.setAttribute("aria-describedby", "dialog-message");
+  dialogBox.tabIndex = -1;
+  var dialogButtons = function () { return Array.prototype.slice.call(dialogBox.querySelectorAll("button")); };
+  // Tab and Shift+Tab go round the dialog's buttons (step 1 or -1).
+  function dialogFocusStep(step) {
+    var buttons = dialogButtons();
+    if (buttons.length === 0) return;
+    var at = buttons.indexOf(document.activeElement);
+    var next = at < 0 ? (step > 0 ? 0 : buttons.length - 1) : (at + step + buttons.length) % buttons.length;
+    buttons[next].focus();
+  }
   function showNext() {
     if (shown || dialogs.length === 0) return;
     shown = dialogs.shift();
@@ -163,15 +190,17 @@ var quizzaroPage = (function () {
     dialogBox.classList.add("open");
     say("dialog " + shown.id + " shown: " + JSON.stringify({ title: shown.title, message: shown.message, buttons: shown.buttons }));
     // The focus starts on the safe answer, so a stray key never confirms.
-    var buttons = Array.prototype.slice.call(row.querySelectorAll("button"));
+    var buttons = dialogButtons();
     var safe = buttons.filter(function (b) { return /^(no|cancel)$/i.test(b.textContent.trim()); })[0] || buttons[0];
-    if (safe) safe.focus();
+    (safe || dialogBox).focus();
+    onlyPart(dialogBox);
   }
   function answer(which) {
     if (!shown) return;
     var id = shown.id;
     shown = null;
     dialogBox.classList.remove("open");
+    allParts();
     say("dialog " + id + " answered " + which);
     Module.ccall("quizzaro_dialog_answered", null, ["string", "number"], [id, which]);
     showNext();
@@ -185,6 +214,14 @@ var quizzaroPage = (function () {
   var keyName = function (e) { return e.code || e.key; };
   window.addEventListener("keydown", function (e) {
     var name = keyName(e);
+    if (shown && e.key === "Tab") {
+      // The focus stays in the dialog, held or not.
+      e.stopImmediatePropagation();
+      e.preventDefault();
+      if (!e.repeat) taken[name] = true;
+      dialogFocusStep(e.shiftKey ? -1 : 1);
+      return;
+    }
     if (taken[name]) {  // a repeat of a key the dialog took
       e.stopImmediatePropagation();
       e.preventDefault();
@@ -219,12 +256,24 @@ var quizzaroPage = (function () {
   // Presses on the dialog are its own; the release of a press that began on
   // the game still reaches the game, or it would wait for it for ever.
   var pressOnDialog = false;
-  dialogBox.addEventListener("mousedown", function (e) { pressOnDialog = true; e.stopPropagation(); });
+  dialogBox.addEventListener("mousedown", function (e) {
+    pressOnDialog = true;
+    e.stopPropagation();
+    // Beside its buttons a press leaves the focus where it is.
+    if (!(e.target instanceof Element && e.target.closest("button"))) e.preventDefault();
+  });
   dialogBox.addEventListener("mouseup", function (e) {
     if (pressOnDialog) e.stopPropagation();
     pressOnDialog = false;
   });
   on(dialogBox, ["touchstart", "touchend"], function (e) { e.stopPropagation(); });
+  // Behind the dialog the mirror is inert; a press that comes all the same
+  // (a script's click) is not the game's either.
+  window.addEventListener("click", function (e) {
+    if (!shown || !(e.target instanceof Node) || dialogBox.contains(e.target)) return;
+    e.stopImmediatePropagation();
+    e.preventDefault();
+  }, true);
 
   document.getElementById("restart").addEventListener("click", function () { location.reload(); });
 
@@ -263,6 +312,15 @@ var quizzaroPage = (function () {
     showDialog: function (id, title, message, buttons) {
       dialogs.push({ id: id, title: title, message: message, buttons: buttons });
       showNext();
+    },
+    // A game controller on the open dialog (the game gets none of it):
+    // "next", "previous" (the D-pad), "press" (A), "back" (B, as Escape).
+    dialogPad: function (action) {
+      if (!shown) return;
+      if (action === "next" || action === "previous") dialogFocusStep(action === "next" ? 1 : -1);
+      else if (action === "back") answer(0);
+      else if (action === "press" && dialogBox.contains(document.activeElement) &&
+               document.activeElement.tagName === "BUTTON") document.activeElement.click();
     },
     javaCall: function (method) { say("java " + method); },
     debug: function (text) { if (tracing) say(text); },
