@@ -54,17 +54,44 @@ test('the exit dialog: NO leaves the menu as it was, YES ends the game and offer
   await dialog.waitFor({ state: 'visible', timeout: 10000 });
   await dialog.getByRole('button', { name: 'YES' }).click();
   await game.waitForLine((ev) => ev?.ev === 'exit', { from });
-  const again = page.getByRole('button', { name: 'Start again' });
-  await again.waitFor({ state: 'visible', timeout: 10000 });
+  await page.getByRole('button', { name: 'Start again' }).waitFor({ state: 'visible', timeout: 10000 });
   assert.match(await page.locator('body').innerText(), /The game has ended/);
   assert.equal(await page.locator('#canvas').isVisible(), false, 'the game still shows after it ended');
 
-  // Starting again: the game comes back to its first frame and its menu.
-  game.mark = game.lines.length;
-  await Promise.all([page.waitForEvent('load'), again.click()]);
-  await game.waitForFirstFrame();
+  // Starting again by keys: the game comes back to its first frame and its menu.
+  await startAgainByKeys(game);
   await game.waitForLine(scene('MainScreen'));
   await expectMenu(context, game, 'menu_after_restart');
+  assertClean(game);
+});
+
+// The end page by keys alone: "Start again" has the focus as it comes; Tab
+// goes on past it (to the browser's own parts: none in a headless one, so
+// the focus is nowhere) and comes back; Enter starts again.
+async function startAgainByKeys(game) {
+  const page = game.page;
+  const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+  await page.locator('#ended').waitFor({ state: 'visible', timeout: 10000 });
+  await sleep(300);
+  assert.equal(await focused(), 'restart', '"Start again" does not have the focus');
+  await page.keyboard.press('Tab');
+  assert.notEqual(await focused(), 'restart', 'Tab did not go on past "Start again"');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'restart', 'Tab did not come back to "Start again"');
+  game.mark = game.lines.length;
+  await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
+  await game.waitForFirstFrame();
+}
+
+test('the failure page after the game stopped: "Start again" has the focus, and the keys start again', async () => {
+  const context = await web.context();
+  const game = await web.open(context);
+  await sleep(1000);
+  // The runtime's report of an abort, as it makes it.
+  await game.page.evaluate(() => Module.onAbort('a test stop'));
+  assert.match(await game.page.locator('#ended').innerText(), /The game stopped because of an error/);
+  assert.deepEqual(game.errors.splice(0), ['console error: page: the game stopped: a test stop']);
+  await startAgainByKeys(game);
   assertClean(game);
 });
 

@@ -275,7 +275,24 @@ var quizzaroPage = (function () {
     e.preventDefault();
   }, true);
 
-  document.getElementById("restart").addEventListener("click", function () { location.reload(); });
+  // The end page (the game's end, or the report of a stop that loader.js
+  // shows in it) is all that is left: its button takes the focus, and every
+  // key is the browser's from then on (Tab goes on past it as anywhere).
+  var endPage = document.getElementById("ended"), over = false;
+  var restart = document.getElementById("restart");
+  restart.addEventListener("click", function () { location.reload(); });
+  function endShown() {
+    if (over || !endPage.classList.contains("open")) return;
+    over = true;
+    dialogs = [];
+    shown = null;
+    dialogBox.classList.remove("open");
+    allParts();
+    onlyPart(endPage);
+    restart.focus();
+  }
+  new MutationObserver(endShown).observe(endPage, { attributes: true, attributeFilter: ["class"] });
+  on(window, ["keydown", "keypress", "keyup"], function (e) { if (over) e.stopImmediatePropagation(); }, true);
 
   return {
     designWidth: DESIGN_W,
@@ -335,9 +352,9 @@ var quizzaroPage = (function () {
       quizzaroLoader.started();
     },
     ended: function () {
-      dialogBox.classList.remove("open");
       canvas.style.display = "none";
-      document.getElementById("ended").classList.add("open");
+      endPage.classList.add("open");
+      endShown();
       say("game ended");
     }
   };
