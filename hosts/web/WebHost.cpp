@@ -76,6 +76,7 @@ EM_JS(void, pageEnded, (), { quizzaroPage.ended(); });
 EM_JS(void, pageDebug, (const char* text), { quizzaroPage.debug(UTF8ToString(text)); });
 EM_JS(int, pagePortrait, (), { return quizzaroPage.portrait() ? 1 : 0; });
 EM_JS(int, pageTakeBacks, (), { return quizzaroPage.takeBacks(); });
+EM_JS(void, pageBackIgnored, (), { quizzaroPage.backIgnored(); });
 EM_JS(void, pageBackbuffer, (int* width, int* height), {
     var b = quizzaroPage.backbuffer();
     HEAP32[width >> 2] = b.width;
@@ -141,6 +142,7 @@ private:
     static int imageSteps(const PackedImage& image) { return static_cast<int>(image.cost / kCostPerStep) + 1; }
     void handle(const SDL_Event& e);
     void play(const SDL_Event& e);
+    void browserBack();
     bool dialogTakes(const SDL_Event& e);
     bool backKeyTaken(const SDL_Event& e);
     void touchCancelled(int id, const EmscriptenTouchEvent& e);
@@ -639,6 +641,22 @@ void WebHost::play(const SDL_Event& e)
     }
 }
 
+// The browser's back is the back key, pressed and released. One that had
+// no effect on the game (in a game, or behind the turn-your-phone notice)
+// used up the page's history entry for nothing: the page says that the next
+// one leaves.
+void WebHost::browserBack()
+{
+    const std::size_t before = trace_->events();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_AC_BACK;
+    handle(key);
+    key.type = SDL_KEYUP;
+    handle(key);
+    if (trace_->events() == before) pageBackIgnored();
+}
+
 void WebHost::step()
 {
     const double clock = static_cast<double>(steps_) * kStep;
@@ -661,15 +679,7 @@ void WebHost::frame()
     engine::Director& director = engine::Director::instance();
     trace_->setTime(static_cast<double>(steps_) * kStep);
     if ((pagePortrait() != 0) != portrait_) setBackground(hidden_, !portrait_);
-    // The browser's back is the back key, pressed and released.
-    for (int n = pageTakeBacks(); n > 0 && !background_; --n) {
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.keysym.sym = SDLK_AC_BACK;
-        SDL_PushEvent(&key);
-        key.type = SDL_KEYUP;
-        SDL_PushEvent(&key);
-    }
+    for (int n = pageTakeBacks(); n > 0; --n) browserBack();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
 

@@ -27,6 +27,7 @@ const listed = [
   /^page: game ended$/,
   /^page: offline play is not available (in this browser|here \(.*\))$/,
   /^page: access button ".*" is not there any more$/,
+  /^page: back: the next back leaves the game$/,
 ];
 
 test('without "?trace" only the listed lines reach the console, also once the sound runs', async () => {

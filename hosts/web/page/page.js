@@ -4,6 +4,12 @@
 // end page. Console lines: see docs/web.md.
 var quizzaroPage = (function () {
   var DESIGN_W = 1136, DESIGN_H = 640;
+  // Every text the page shows or says itself, in one place.
+  var TEXT = {
+    backAgain: "Press back again to leave the game."
+  };
+  // How long the page's own notices stay (ms).
+  var NOTICE_MS = 2000;
   var canvas = document.getElementById("canvas");
   var say = function (text) { console.log("page: " + text); };
   // Debug lines are for ?trace only: without it the console has just the
@@ -113,23 +119,47 @@ var quizzaroPage = (function () {
   }
 
   // The browser's back (a phone's back gesture) is the game's back key: after
-  // a gesture the page holds one history entry of its own, and its popping
-  // is a back key press. Only a later gesture renews it, so two backs in a
-  // row leave the page as the player expects.
-  var heldEntry = false, backs = 0;
+  // a gesture the page holds one history entry of its own (a reload lands
+  // on it again and keeps it), and its popping is a back key press. Only a
+  // later gesture renews it, so two backs in a row leave the page as the
+  // player expects; when the game did nothing with a back, the page says
+  // that the next one leaves.
+  var onOwnEntry = function () { return !!(window.history && history.state && history.state.quizzaro === "back"); };
+  var heldEntry = onOwnEntry(), backs = 0;
   function holdEntry() {
     if (heldEntry || !window.history || !history.pushState) return;
     try {
       history.pushState({ quizzaro: "back" }, "");
       heldEntry = true;
+      hideNotice();
     } catch (e) { /* not allowed here: back leaves, as before */ }
   }
   window.addEventListener("popstate", function () {
-    if (!heldEntry) return;
-    heldEntry = false;
+    var was = heldEntry;
+    heldEntry = onOwnEntry();
+    if (!was || heldEntry) return;  // not off the page's own entry
     if (shown) answer(0);  // as the back key on a phone's dialog
     else backs += 1;
   });
+
+  // A notice of the page's own, for a moment, over the bottom of the game,
+  // said in the screen reader's live region too.
+  var notice = document.createElement("div");
+  notice.id = "back-notice";
+  notice.setAttribute("aria-hidden", "true");
+  document.body.appendChild(notice);
+  var noticeTimer = 0;
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.classList.add("shown");
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(hideNotice, NOTICE_MS);
+    if (window.quizzaroAccess) quizzaroAccess.announce(text);
+  }
+  function hideNotice() {
+    clearTimeout(noticeTimer);
+    notice.classList.remove("shown");
+  }
 
   function gesture() {
     resumeAudio();
@@ -313,6 +343,13 @@ var quizzaroPage = (function () {
       var n = backs;
       backs = 0;
       return n;
+    },
+    // The game did nothing with a back: the next one leaves the page, unless
+    // a gesture has held a new entry since.
+    backIgnored: function () {
+      if (heldEntry || over) return;
+      say("back: the next back leaves the game");
+      showNotice(TEXT.backAgain);
     },
     // The game opened its sound output: a gesture may have come before it.
     audioOpened: function () {
