@@ -445,6 +445,7 @@ void WebHost::startGame()
                                                       "the browser's local storage");
     };
     startSession(cfg, std::move(java));
+    watchOtherTabs(kSettingsKey);
     resized();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     last_ = seconds();
