@@ -379,10 +379,13 @@ bool WebHost::openCanvas()
         std::fprintf(stderr, "quizzaro: cannot start SDL (%s)\n", SDL_GetError());
         return false;
     }
-    // The page sizes the canvas with CSS; a window of another size makes SDL
-    // follow the CSS size (times the device pixel ratio) from then on.
+    // The page sizes the canvas with CSS and says its backbuffer in device
+    // pixels; SDL's window is that backbuffer (fitBackbuffer), without SDL's
+    // own high-density scaling: that measures the drawable as the CSS size
+    // cut to whole points times the ratio, a few pixels short of the
+    // backbuffer, and the frame then misses a strip at the top, squashed.
     window_ = SDL_CreateWindow("Quizzaro", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         std::fprintf(stderr, "quizzaro: cannot open the canvas (%s)\n", SDL_GetError());
         return false;
@@ -503,16 +506,22 @@ void WebHost::touchCancelled(int id, const EmscriptenTouchEvent&)
 }
 
 // The canvas's backbuffer is exactly the device pixels the page laid it out
-// on (the runtime's own sizing can come out a pixel short, then stretched).
+// on, and SDL's window (what the renderer draws to) is exactly that too: the
+// runtime's own sizing follows the CSS size, which is no whole number of
+// pixels, and comes out a few pixels short.
 void WebHost::fitBackbuffer()
 {
     int w = 0, h = 0;
     pageBackbuffer(&w, &h);
     if (w <= 0 || h <= 0) return;
-    int cw = 0, ch = 0;
+    int ww = 0, wh = 0, cw = 0, ch = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
     emscripten_get_canvas_element_size("#canvas", &cw, &ch);
-    if (cw == w && ch == h) return;
-    emscripten_set_canvas_element_size("#canvas", w, h);
+    if (ww == w && wh == h && cw == w && ch == h) return;
+    // Sizes the canvas as well (SDL leaves its CSS size to the page).
+    if (ww != w || wh != h) SDL_SetWindowSize(window_, w, h);
+    emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+    if (cw != w || ch != h) emscripten_set_canvas_element_size("#canvas", w, h);
     if (renderer_ != nullptr) SDL_RenderSetViewport(renderer_, nullptr);
 }
 
