@@ -3,7 +3,7 @@
 // "Try again", the trace kept off the console without "?trace", and the
 // page under the headers tools/web/serve.py sends.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -205,4 +205,11 @@ test('tools/web/serve.py sends the page with its policy, nosniff, gzip and cachi
   } finally {
     server.kill('SIGTERM');
   }
+});
+
+test('tools/web/serve.py left running: odd addresses, headers on every answer, encodings, reads, memory (tests/web/serve_test.py)', async () => {
+  const run = await new Promise((resolve) => {
+    execFile('python3', [join(root, 'tests/web/serve_test.py')], { timeout: 120000 }, (error, stdout, stderr) => resolve({ error, stderr }));
+  });
+  assert.equal(run.error, null, run.stderr);
 });
