@@ -65,7 +65,7 @@ if [ ! -f "$build/build.ninja" ]; then
 else
   cmake "$build" -DQUIZZARO_WEB_PREFIX="$prefix" >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target quizzaro_web quizzaro_app
+cmake --build "$build" -j "${QUIZZARO_JOBS:-$(nproc)}" --target quizzaro_web quizzaro_app
 
 rm -rf "$out"
 mkdir -p "$out"
