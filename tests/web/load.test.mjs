@@ -3,9 +3,9 @@
 // "Try again", the trace kept off the console without "?trace", and the
 // page under the headers tools/web/serve.py sends.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
@@ -151,6 +151,88 @@ test('a file that fails to arrive: the splash says what failed, and "Try again" 
   } finally {
     site.use(webDir);
     if (broken) rmSync(broken, { recursive: true, force: true });
+  }
+});
+
+// A copy of the build, changed by `change(dir)`; stamped again after it when
+// `restamp` (a build of its own), else left as a deploy half uploaded leaves it.
+function variant(change, { restamp = false } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'quizzaro-variant-'));
+  cpSync(webDir, dir, { recursive: true });
+  change(dir);
+  if (restamp) execFileSync('python3', [join(root, 'tools/web/stamp.py'), dir]);
+  return dir;
+}
+
+test('one of the page\'s own files does not run: the failure view comes within seconds, and "Try again" starts the game', async (t) => {
+  const older = (name) => (dir) => appendFileSync(join(dir, name), '\n/* an older copy */\n');
+  const cases = [
+    // index.html of a newer build beside an older file: the browser's integrity check blocks it.
+    ['an older loader.js', older('loader.js'), {}, /arrived damaged \(loader\.js is not the one of this version\)/],
+    ['an older page.js', older('page.js'), {}, /arrived damaged \(page\.js is not the one of this version\)/],
+    ['an older access.js', older('access.js'), {}, /arrived damaged \(access\.js is not the one of this version\)/],
+    ['an older page.css', older('page.css'), {}, /arrived damaged \(page\.css is not the one of this version\)/],
+    ['page.js missing', (dir) => unlinkSync(join(dir, 'page.js')), {}, /missing on the server \(page\.js: 404 Not Found\)/],
+    ['loader.css missing', (dir) => unlinkSync(join(dir, 'loader.css')), {}, /missing on the server \(loader\.css: 404 Not Found\)/],
+    ['page.js throws as it starts', (dir) => writeFileSync(join(dir, 'page.js'), 'throw new Error("broken page");\n'),
+      { restamp: true }, /stopped while starting/],
+  ];
+  const made = [];
+  try {
+    for (const [what, change, options, message] of cases) {
+      await t.test(what, async () => {
+        const dir = variant(change, options);
+        made.push(dir);
+        site.use(dir);
+        const context = await newContext();
+        const started = Date.now();
+        const game = await GamePage.open(context, `${site.url}?trace`, { firstFrame: false });
+        const error = game.page.locator('#splash-error');
+        await error.waitFor({ state: 'visible', timeout: 5000 });
+        assert.ok(Date.now() - started < 5000, `the failure view came only after ${Date.now() - started} ms`);
+        assert.match(await error.innerText(), message);
+        assert.equal(await game.page.evaluate(() => document.activeElement?.id), 'splash-retry');
+        assert.equal(await game.page.locator('#splash-progress').isVisible(), false, 'the bar stayed beside the message');
+        assert.equal(await game.page.locator('#splash-stuck').isVisible(), false, 'the message for a page without scripts');
+        // The page's one error line, the browser's report of the refused file
+        // and, for a script that threw, its exception.
+        const unexpected = game.problems().filter((p) => !/page: the game could not start: |Failed to load resource|valid digest in the 'integrity' attribute|uncaught: Error: broken page/.test(p));
+        assert.deepEqual(unexpected, []);
+        site.use(webDir);
+        game.errors.length = 0;
+        game.mark = game.lines.length;
+        await Promise.all([game.page.waitForEvent('load'), game.page.getByRole('button', { name: 'Try again' }).click()]);
+        await game.waitForFirstFrame();
+        await game.waitForLine(scene('MainScreen'));
+        assertClean(game);
+      });
+    }
+  } finally {
+    site.use(webDir);
+    for (const dir of made) rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the page\'s first script itself does not run: its style sheet says so after a while, with a link that loads the page again', async () => {
+  const dir = variant((d) => appendFileSync(join(d, 'splash.js'), '\n/* an older copy */\n'));
+  try {
+    site.use(dir);
+    const context = await newContext();
+    const game = await GamePage.open(context, `${site.url}?trace`, { firstFrame: false });
+    const stuck = game.page.locator('#splash-stuck');
+    await stuck.waitFor({ state: 'visible', timeout: 20000 });
+    assert.match(await stuck.innerText(), /could not start: a file of the page did not run\. Try again/);
+    site.use(webDir);
+    game.errors.length = 0;
+    game.mark = game.lines.length;
+    await Promise.all([game.page.waitForEvent('load'), game.page.getByRole('link', { name: 'Try again' }).click()]);
+    await game.waitForFirstFrame();
+    await game.waitForLine(scene('MainScreen'));
+    assert.equal(await stuck.isVisible(), false);
+    assertClean(game);
+  } finally {
+    site.use(webDir);
+    rmSync(dir, { recursive: true, force: true });
   }
 });
 
