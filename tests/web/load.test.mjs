@@ -36,7 +36,7 @@ const newContext = async () => {
 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-test('on a slow network the splash shows at once and fills up; the game takes its place at its first frame', async () => {
+test('on a slow network the splash shows at once and fills up, its text saying the bar\'s percentage; every file is asked for at once; the game takes its place at its first frame', async () => {
   const context = await newContext();
   const page = await context.newPage();
   // What the splash shows, sampled by the page itself from its first moment.
@@ -66,9 +66,12 @@ test('on a slow network the splash shows at once and fills up; the game takes it
   await page.addInitScript({ path: join(root, 'tests/web/lib/probe.js') });
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
-  // 500 KiB/s with 300 ms of latency: the gzip download takes about 5 s.
+  // A phone's slow network: 2 s of latency (500 KiB/s, so that the gzip
+  // download takes about 6 s more).
+  const LATENCY = 2000;
   await cdp.send('Network.emulateNetworkConditions',
-    { offline: false, latency: 300, downloadThroughput: 500 * 1024, uploadThroughput: 100 * 1024 });
+    { offline: false, latency: LATENCY, downloadThroughput: 500 * 1024, uploadThroughput: 100 * 1024 });
+  const from = site.requests.length;
   await game.goto(`${site.url}?trace`, { firstFrame: false });
   await game.waitForFirstFrame(60000);
   await sleep(200);
@@ -86,6 +89,26 @@ test('on a slow network the splash shows at once and fills up; the game takes it
   assert.deepEqual(values, [...values].sort((a, b) => a - b), 'the progress went back');
   assert.ok(new Set(values.filter((v) => v > 0 && v < 100)).size >= 5, `the progress hardly moved: ${[...new Set(values)]}`);
   assert.equal(values.at(-1), 100, 'the progress did not reach 100 % before the game drew');
+  // The text says what the bar shows.
+  const said = samples.filter((s) => !s.drawn).map((s) => [/(?:Loading|Starting) (\d+) %/.exec(s.text)?.[1], s.value]);
+  const wrong = said.filter(([n, v]) => n !== undefined && Number(n) !== v);
+  assert.deepEqual(wrong.slice(0, 5), [], `the text's percentage is not the bar's (text, bar)`);
+  assert.ok(said.filter(([n]) => n !== undefined).length >= 5, 'the text hardly said a percentage');
+  // The page's scripts and the runtime's files are asked for together, not
+  // one after another (each would cost a round trip of 2 s), and each once.
+  // (This host speaks HTTP/1.1, where a browser opens six connections to it:
+  // the runtime's long downloads go in the first six with the style sheets
+  // and the first script, the other scripts as soon as those are in.)
+  const asked = site.requests.slice(from);
+  const at = (name) => asked.filter((r) => r.name === name).map((r) => r.at);
+  const scripts = ['splash.js', 'page.js', 'access.js', 'loader.js'].map((n) => at(n)[0]);
+  const runtime = ['quizzaro.wasm', 'quizzaro.data', 'quizzaro.js'].map((n) => at(n)[0]);
+  assert.ok(scripts.every(Number.isFinite) && runtime.every(Number.isFinite), `not every file was asked for: ${JSON.stringify(asked)}`);
+  const start = Math.min(...scripts, ...runtime);
+  const timeline = asked.map((r) => `${r.name} +${r.at - asked[0].at}`).join(', ');
+  assert.ok(Math.max(...runtime) - start < LATENCY / 2, `the runtime's files were asked for late: ${timeline}`);
+  assert.ok(Math.max(...scripts) - start < LATENCY * 1.5, `the scripts were asked for one after another: ${timeline}`);
+  for (const name of ['quizzaro.wasm', 'quizzaro.data']) assert.equal(at(name).length, 1, `${name} was fetched ${at(name).length} times`);
   assert.equal(await page.locator('#splash').isVisible(), false, 'the splash stayed over the game');
   await game.waitForLine(scene('MainScreen'), { from: 0 });
   assertClean(game);
@@ -144,6 +167,9 @@ test('a file that fails to arrive: the splash says what failed, and "Try again" 
         await game.waitForFirstFrame();
         await game.waitForLine(scene('MainScreen'));
         assert.equal(await game.page.locator('#splash').isVisible(), false);
+        // The browser keeps no damaged copy: the next start is a normal one.
+        await game.reload();
+        await game.waitForLine(scene('MainScreen'));
         assertClean(game);
         await context.close();
       });

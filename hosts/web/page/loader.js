@@ -12,9 +12,6 @@ var quizzaroLoader = (function () {
   // page's style sheet says it)
   if (!splash) return null;
   var STALL_MS = 15000;
-  // The bar's share for the downloads; the launch's steps (the host decodes
-  // and uploads the pictures a few a frame) fill the rest.
-  var DOWNLOAD_SHARE = 90;
   var say = function (text) { console.log("page: " + text); };
   var started = false;
   var controllers = [], received = {}, expected = 0, pending = 0, stallTimer = 0;
@@ -53,7 +50,7 @@ var quizzaroLoader = (function () {
     var d = e.detail || {};
     if (!(d.total > 0)) return;
     var share = Math.min(1, Math.max(0, d.done / d.total));
-    splash.progress(DOWNLOAD_SHARE + share * (100 - DOWNLOAD_SHARE), "Starting " + Math.floor(share * 100) + " %");
+    splash.starting(share);
   });
 
   // --- Downloads with progress and a watch for stalls ----------------------------
@@ -61,7 +58,7 @@ var quizzaroLoader = (function () {
     var got = 0;
     Object.keys(received).forEach(function (k) { got += received[k]; });
     var share = expected ? Math.min(1, got / expected) : 0;
-    splash.progress(share * DOWNLOAD_SHARE, "Loading " + Math.floor(share * 100) + " %");
+    splash.downloading(share);
   }
   function watchStall() {
     clearTimeout(stallTimer);
@@ -80,7 +77,11 @@ var quizzaroLoader = (function () {
     received[name] = 0;
     ++pending;
     watchStall();
-    var options = { signal: controller ? controller.signal : undefined, cache: retried ? "reload" : "default" };
+    // (a fetch of the same kind as the page's <link rel="preload"> takes up
+    // what it has fetched; after "Try again" that may be the damaged copy
+    // again, so the retry's fetch is of another mode, which no preload matches)
+    var options = { signal: controller ? controller.signal : undefined, cache: retried ? "reload" : "default",
+                    mode: retried ? "same-origin" : "cors" };
     return fetch(info.url, options).catch(function () { throw { message: LOST, detail: name }; }).then(function (response) {
       if (!response.ok) {
         throw { message: MISSING + " (" + name + ": " + response.status + " " + response.statusText + ").", detail: name };
@@ -219,7 +220,7 @@ var quizzaroLoader = (function () {
   Promise.all([wasm, data, script, scriptsRan]).then(function (parts) {
     if (splash.failed()) return;
     clearTimeout(stallTimer);
-    splash.progress(DOWNLOAD_SHARE, "Starting");
+    splash.starting(0);
     var module = parts[0], packed = parts[1];
     Module.print = trace ? function (text) { console.log(text); } : function () {};
     // Standard error carries the program's own reports, which are warnings in a page.

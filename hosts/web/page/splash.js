@@ -53,11 +53,12 @@ var quizzaroSplash = (function () {
     retry.focus();
   }
 
-  // The bar's value (0 to 100) and the text under it.
-  function show(value, text) {
+  // The bar (0 to 100) and what the game is doing: the text says the bar's
+  // own percentage.
+  function show(value, doing) {
     if (failed || started) return;
     bar.value = Math.max(bar.value, Math.min(100, Math.max(0, Math.floor(value))));
-    status.textContent = text;
+    status.textContent = doing + " " + bar.value + " %";
   }
 
   // --- The page's own files ------------------------------------------------------
@@ -118,12 +119,14 @@ var quizzaroSplash = (function () {
     ready = true;
     whenReady.splice(0).forEach(function (f) { f(); });
   }
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", check);
-  else setTimeout(check, 0);
+  // (this script is one of the page's own, parsed into it: the event is still to come)
+  document.addEventListener("DOMContentLoaded", check);
 
   return {
     fail: fail,
-    progress: show,
+    // The download's share (0 to 1) fills the bar to 90 %, the launch's the rest.
+    downloading: function (share) { show(share * 90, "Loading"); },
+    starting: function (share) { show(90 + share * 10, "Starting"); },
     // The game's first drawn frame: the splash gives way to it.
     started: function () {
       if (started || failed) return false;
