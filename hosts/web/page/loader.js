@@ -91,7 +91,8 @@ var quizzaroLoader = (function () {
       if (!info.size) expected += size;  // (an unstamped page: as the server says)
       var chunks = [], length = 0;
       var reader = response.body && response.body.getReader();
-      if (!reader) return response.arrayBuffer().then(function (b) { return { bytes: new Uint8Array(b), type: type }; });
+      var headers = response.headers;
+      if (!reader) return response.arrayBuffer().then(function (b) { return { bytes: new Uint8Array(b), type: type, headers: headers }; });
       function pump() {
         return reader.read().then(function (part) {
           if (part.done) return;
@@ -106,7 +107,7 @@ var quizzaroLoader = (function () {
       return pump().catch(function () { throw { message: LOST, detail: name }; }).then(function () {
         var bytes = new Uint8Array(length), at = 0;
         chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
-        return { bytes: bytes, type: type };
+        return { bytes: bytes, type: type, headers: headers };
       });
     }).then(function (file) {
       // (all bytes in: what follows is checking and compiling, not waiting)
@@ -251,6 +252,15 @@ var quizzaroLoader = (function () {
   // On a first visit the checked files go straight into the offline worker's
   // cache for this version, so that it need not fetch them again.
   var kept = [];
+  // What the host said about the file (its type, policy, nosniff, ...), as
+  // the worker keeps it: less what only described the transfer.
+  var TRANSFER = ["content-encoding", "content-length", "transfer-encoding", "connection", "keep-alive", "date", "age", "set-cookie"];
+  function keptHeaders(headers) {
+    var out = new Headers();
+    headers.forEach(function (value, name) { if (TRANSFER.indexOf(name.toLowerCase()) < 0) out.append(name, value); });
+    if (!out.has("Content-Type")) out.set("Content-Type", "application/octet-stream");
+    return out;
+  }
   function keep(name, file) {
     if (build && window.caches && navigator.serviceWorker && !navigator.serviceWorker.controller) {
       kept.push({ url: fileInfo(name).url, file: file });
@@ -265,7 +275,7 @@ var quizzaroLoader = (function () {
     if (kept.length && window.caches) {
       store = caches.open("quizzaro-" + build.version).then(function (cache) {
         return Promise.all(kept.map(function (k) {
-          return cache.put(k.url, new Response(k.file.bytes, { headers: { "Content-Type": k.file.type || "application/octet-stream" } }));
+          return cache.put(k.url, new Response(k.file.bytes, { headers: keptHeaders(k.file.headers) }));
         }));
       }).catch(function () {});
     }

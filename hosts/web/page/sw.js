@@ -14,6 +14,18 @@ const BUILD = null;
 
 const CACHE = "quizzaro-" + (BUILD ? BUILD.version : "unstamped");
 
+// What the host said about a file, for the copy kept: its type, the page's
+// policy (frame-ancestors among it), nosniff and whatever else it sent, less
+// what only described the transfer (the copy is whole and decoded).
+const TRANSFER = new Set(["content-encoding", "content-length", "transfer-encoding", "connection", "keep-alive",
+  "date", "age", "set-cookie"]);
+const kept = (headers) => {
+  const out = new Headers();
+  for (const [name, value] of headers) if (!TRANSFER.has(name.toLowerCase())) out.append(name, value);
+  if (!out.has("Content-Type")) out.set("Content-Type", "application/octet-stream");
+  return out;
+};
+
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
 
 self.addEventListener("install", (event) => {
@@ -29,8 +41,7 @@ self.addEventListener("install", (event) => {
       if (bytes.byteLength !== file.size || hex(await crypto.subtle.digest("SHA-256", bytes)) !== file.sha256) {
         throw new Error(`${file.url} is not the file of this build`);
       }
-      const type = response.headers.get("Content-Type") || "application/octet-stream";
-      await cache.put(file.url, new Response(bytes, { headers: { "Content-Type": type } }));
+      await cache.put(file.url, new Response(bytes, { headers: kept(response.headers) }));
     }
   })());
 });
