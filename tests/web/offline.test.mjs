@@ -3,7 +3,7 @@
 // build on the server) taken for the next start without mixing the two.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
@@ -91,6 +91,38 @@ test('after one visit a whole game plays with the server stopped', async () => {
   await game.waitForLine(added('WrongAns'), { from: verdict.index, timeout: 20000 });
   await sleep(3500);
   await homeToMenu(context, game, 'menu_offline');
+  assertClean(game);
+});
+
+test('a host missing a file of the offline copy: said once, nothing left in the cache, and a later visit tries again', async () => {
+  const dir = scratch('quizzaro-incomplete-');
+  cpSync(webDir, dir, { recursive: true });
+  unlinkSync(join(dir, 'icon-maskable-512.png'));
+  const site = await host(dir);
+  cleanup.push(() => site.stop());
+  const context = await browser.newContext(desktop);
+  cleanup.push(() => context.close());
+  const game = await GamePage.open(context, `${site.url}?trace`);
+  const said = /^page: offline play is not available here \(.*icon-maskable-512\.png: 404/;
+  await game.waitForLine(said, { from: 0, timeout: 30000 });
+  // The install is over (its worker gone), its partial cache deleted.
+  const settled = Date.now() + 20000;
+  for (;;) {
+    const state = await game.page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return { workers: r ? [r.installing, r.waiting, r.active].filter(Boolean).length : 0, caches: await caches.keys() };
+    });
+    if (state.workers === 0 && state.caches.length === 0) break;
+    assert.ok(Date.now() < settled, `the failed install left ${JSON.stringify(state)}`);
+    await sleep(200);
+  }
+  await game.waitForLine(scene('MainScreen'), { from: 0 });
+  assert.equal(game.lines.filter((l) => said.test(l.text)).length, 1, 'said more than once');
+  // The host has the file again: the next visit makes the offline copy.
+  site.use(webDir);
+  await game.reload();
+  assert.equal(await workerReady(game), true);
+  assert.deepEqual(await cacheNames(game), [`quizzaro-${buildOf(webDir).version}`]);
   assertClean(game);
 });
 

@@ -279,6 +279,16 @@ var quizzaroLoader = (function () {
         }));
       }).catch(function () {});
     }
+    // A worker that could not make its copy says why, once per install.
+    var told = false;
+    navigator.serviceWorker.addEventListener("message", function (e) {
+      var m = e.data;
+      if (told || !m || m.quizzaro !== "install-failed") return;
+      told = true;
+      // (under an older build's worker, offline play goes on with that build)
+      if (navigator.serviceWorker.controller) say("the offline copy of a newer build could not be made (" + m.why + ")");
+      else say("offline play is not available here (the offline copy could not be made: " + m.why + ")");
+    });
     store.then(function () {
       kept = [];
       return navigator.serviceWorker.register("sw.js");
