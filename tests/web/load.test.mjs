@@ -94,20 +94,18 @@ test('on a slow network the splash shows at once and fills up, its text saying t
   const wrong = said.filter(([n, v]) => n !== undefined && Number(n) !== v);
   assert.deepEqual(wrong.slice(0, 5), [], `the text's percentage is not the bar's (text, bar)`);
   assert.ok(said.filter(([n]) => n !== undefined).length >= 5, 'the text hardly said a percentage');
-  // The page's scripts and the runtime's files are asked for together, not
-  // one after another (each would cost a round trip of 2 s), and each once.
-  // (This host speaks HTTP/1.1, where a browser opens six connections to it:
-  // the runtime's long downloads go in the first six with the style sheets
-  // and the first script, the other scripts as soon as those are in.)
+  // The page's scripts are asked for together, not one after another (each
+  // would cost a round trip of 2 s), and the runtime's files as soon as the
+  // first of them has run (the splash painted): one round trip later, each once.
   const asked = site.requests.slice(from);
   const at = (name) => asked.filter((r) => r.name === name).map((r) => r.at);
   const scripts = ['splash.js', 'page.js', 'access.js', 'loader.js'].map((n) => at(n)[0]);
   const runtime = ['quizzaro.wasm', 'quizzaro.data', 'quizzaro.js'].map((n) => at(n)[0]);
   assert.ok(scripts.every(Number.isFinite) && runtime.every(Number.isFinite), `not every file was asked for: ${JSON.stringify(asked)}`);
-  const start = Math.min(...scripts, ...runtime);
+  const start = Math.min(...scripts);
   const timeline = asked.map((r) => `${r.name} +${r.at - asked[0].at}`).join(', ');
-  assert.ok(Math.max(...runtime) - start < LATENCY / 2, `the runtime's files were asked for late: ${timeline}`);
-  assert.ok(Math.max(...scripts) - start < LATENCY * 1.5, `the scripts were asked for one after another: ${timeline}`);
+  assert.ok(Math.max(...scripts) - start < LATENCY / 2, `the scripts were asked for one after another: ${timeline}`);
+  assert.ok(Math.max(...runtime) - start < LATENCY * 1.5, `the runtime's files were asked for late: ${timeline}`);
   for (const name of ['quizzaro.wasm', 'quizzaro.data']) assert.equal(at(name).length, 1, `${name} was fetched ${at(name).length} times`);
   assert.equal(await page.locator('#splash').isVisible(), false, 'the splash stayed over the game');
   await game.waitForLine(scene('MainScreen'), { from: 0 });

@@ -77,11 +77,7 @@ var quizzaroLoader = (function () {
     received[name] = 0;
     ++pending;
     watchStall();
-    // (a fetch of the same kind as the page's <link rel="preload"> takes up
-    // what it has fetched; after "Try again" that may be the damaged copy
-    // again, so the retry's fetch is of another mode, which no preload matches)
-    var options = { signal: controller ? controller.signal : undefined, cache: retried ? "reload" : "default",
-                    mode: retried ? "same-origin" : "cors" };
+    var options = { signal: controller ? controller.signal : undefined, cache: retried ? "reload" : "default" };
     return fetch(info.url, options).catch(function () { throw { message: LOST, detail: name }; }).then(function (response) {
       if (!response.ok) {
         throw { message: MISSING + " (" + name + ": " + response.status + " " + response.statusText + ").", detail: name };
@@ -203,23 +199,52 @@ var quizzaroLoader = (function () {
   var names = ["quizzaro.wasm", "quizzaro.data", "quizzaro.js"];
   names.forEach(function (name) { expected += fileInfo(name).size; });
   showProgress();
-  var wasm = download("quizzaro.wasm").then(function (file) {
-    if (file.type !== "application/wasm") {
-      throw { message: "The server sent the game's program in a form the browser does not run (quizzaro.wasm as \"" +
-        (file.type || "no type") + "\", not \"application/wasm\").", detail: "wrong type" };
+  function downloads() {
+    var wasm = download("quizzaro.wasm").then(function (file) {
+      if (file.type !== "application/wasm") {
+        throw { message: "The server sent the game's program in a form the browser does not run (quizzaro.wasm as \"" +
+          (file.type || "no type") + "\", not \"application/wasm\").", detail: "wrong type" };
+      }
+      keep("quizzaro.wasm", file);
+      return WebAssembly.compile(file.bytes).catch(function (e) {
+        throw { message: "This browser could not run the game's program (" + (e && e.message || e) + ").", detail: "compile" };
+      });
+    });
+    var data = download("quizzaro.data").then(function (file) { keep("quizzaro.data", file); return file.bytes; });
+    var script = download("quizzaro.js").then(function (file) { keep("quizzaro.js", file); });
+    return Promise.all([wasm, data, script]);
+  }
+
+  // `f` once the splash is on the screen (at once in a hidden page, which
+  // paints nothing): the large downloads never hold up the splash's first
+  // paint. (These scripts are all asked for at once with the page; this
+  // one runs as soon as they are in.)
+  function afterFirstPaint(f) {
+    var done = false;
+    var once = function () {
+      if (done) return;
+      done = true;
+      f();
+    };
+    if (document.visibilityState === "hidden") {
+      once();
+      return;
     }
-    keep("quizzaro.wasm", file);
-    return WebAssembly.compile(file.bytes).catch(function (e) {
-      throw { message: "This browser could not run the game's program (" + (e && e.message || e) + ").", detail: "compile" };
+    requestAnimationFrame(function () { setTimeout(once, 0); });
+    document.addEventListener("visibilitychange", function () { if (document.visibilityState === "hidden") once(); });
+  }
+
+  var files = new Promise(function (resolve) {
+    afterFirstPaint(function () {
+      resolve(downloads());
     });
   });
-  var data = download("quizzaro.data").then(function (file) { keep("quizzaro.data", file); return file.bytes; });
-  var script = download("quizzaro.js").then(function (file) { keep("quizzaro.js", file); });
 
   // The runtime runs once its files are in and the page's other scripts have run.
   var scriptsRan = new Promise(function (resolve) { splash.whenReady(resolve); });
-  Promise.all([wasm, data, script, scriptsRan]).then(function (parts) {
+  Promise.all([files, scriptsRan]).then(function (ready) {
     if (splash.failed()) return;
+    var parts = ready[0];
     clearTimeout(stallTimer);
     splash.starting(0);
     var module = parts[0], packed = parts[1];
