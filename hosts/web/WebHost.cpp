@@ -32,6 +32,7 @@
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/settings/TextSettings.h"
+#include "game/frame/Language.h"
 #include "hosts/SdlInput.h"
 #include "hosts/Session.h"
 #include "hosts/WindowView.h"
@@ -85,6 +86,8 @@ EM_JS(void, pageBackbuffer, (int* width, int* height), {
 EM_JS(void, pageAudioOpened, (), { quizzaroPage.audioOpened(); });
 EM_JS(void, pageDialogPad, (const char* action), { quizzaroPage.dialogPad(UTF8ToString(action)); });
 EM_JS(void, pageProgress, (int done, int total), { quizzaroPage.progress(done, total); });
+// The page's own words follow the game's language.
+EM_JS(void, pageLanguage, (const char* code), { quizzaroWords.set(UTF8ToString(code)); });
 // clang-format on
 
 double seconds() { return emscripten_get_now() / 1000.0; }
@@ -197,6 +200,8 @@ private:
     double owed_ = 0;
     std::uint64_t steps_ = 0;
     bool drawn_ = false;
+    // The language the page was last told; nothing yet: it goes by its own guess until the first frame.
+    std::optional<Language> language_;
     bool audioStarted_ = false;
     bool ended_ = false;
 };
@@ -708,6 +713,10 @@ void WebHost::frame()
     if (director.hasEnded()) {
         finish();
         return;
+    }
+    if (const Language language = currentLanguage(); language != language_) {
+        language_ = language;
+        pageLanguage(std::string(languageCode(language)).c_str());
     }
     context_->drawFrame(director);
     SDL_RenderPresent(renderer_);

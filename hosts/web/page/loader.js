@@ -41,10 +41,7 @@ var quizzaroLoader = (function () {
     controllers.forEach(function (c) { c.abort(); });
     clearTimeout(stallTimer);
   });
-  var MISSING = "A file of the game is missing on the server";
-  var LOST = "The connection was lost while the game was downloading. Check the connection and try again.";
-  var DAMAGED = "A file of the game arrived damaged";
-  var CUT = "A file of the game arrived incomplete";
+  var t = quizzaroWords.t;
 
   window.addEventListener("quizzaro-launch", function (e) {
     var d = e.detail || {};
@@ -63,7 +60,7 @@ var quizzaroLoader = (function () {
   function watchStall() {
     clearTimeout(stallTimer);
     stallTimer = setTimeout(function () {
-      fail("The download stopped: nothing arrived for " + STALL_MS / 1000 + " seconds. Check the connection and try again.");
+      fail(t("stalled", STALL_MS / 1000));
     }, STALL_MS);
   }
   function sizeText(n) { return n.toLocaleString("en"); }
@@ -78,9 +75,9 @@ var quizzaroLoader = (function () {
     ++pending;
     watchStall();
     var options = { signal: controller ? controller.signal : undefined, cache: retried ? "reload" : "default" };
-    return fetch(info.url, options).catch(function () { throw { message: LOST, detail: name }; }).then(function (response) {
+    return fetch(info.url, options).catch(function () { throw { message: t("lost"), detail: name }; }).then(function (response) {
       if (!response.ok) {
-        throw { message: MISSING + " (" + name + ": " + response.status + " " + response.statusText + ").", detail: name };
+        throw { message: t("missing") + " (" + name + ": " + response.status + " " + response.statusText + ").", detail: name };
       }
       var type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
       var size = info.size || Number(response.headers.get("Content-Length")) || 0;
@@ -100,7 +97,7 @@ var quizzaroLoader = (function () {
           return pump();
         });
       }
-      return pump().catch(function () { throw { message: LOST, detail: name }; }).then(function () {
+      return pump().catch(function () { throw { message: t("lost"), detail: name }; }).then(function () {
         var bytes = new Uint8Array(length), at = 0;
         chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
         return { bytes: bytes, type: type, headers: headers };
@@ -110,14 +107,14 @@ var quizzaroLoader = (function () {
       if (--pending === 0) clearTimeout(stallTimer);
       if (!info.sha256) return file;
       if (file.bytes.length < info.size) {
-        throw { message: CUT + " (" + name + ": " + sizeText(file.bytes.length) + " of " + sizeText(info.size) + " bytes).", detail: name };
+        throw { message: t("cut") + " (" + name + ": " + t("bytesOf", sizeText(file.bytes.length), sizeText(info.size)) + ").", detail: name };
       }
       if (file.bytes.length !== info.size) {
-        throw { message: DAMAGED + " (" + name + " is not the one of this version).", detail: "size " + file.bytes.length };
+        throw { message: t("damaged") + " (" + name + " " + t("notThisVersion") + ").", detail: "size " + file.bytes.length };
       }
       return sha256(file.bytes).then(function (hex) {
         if (hex !== info.sha256) {
-          throw { message: DAMAGED + " (" + name + " is not the one of this version).", detail: "hash " + hex };
+          throw { message: t("damaged") + " (" + name + " " + t("notThisVersion") + ").", detail: "hash " + hex };
         }
         return file;
       });
@@ -184,14 +181,15 @@ var quizzaroLoader = (function () {
     if (aborted) return;
     aborted = true;
     if (!started) {
-      fail("The game stopped while starting. Try again; if it stops again, this browser cannot run it.", String(what));
+      fail(t("stoppedTryAgain"), String(what));
       return;
     }
     console.error("page: the game stopped: " + what);
     var turn = document.getElementById("turn");
     if (turn) turn.remove();
     var ended = document.getElementById("ended");
-    ended.querySelector("h1").textContent = "The game stopped because of an error.";
+    ended.querySelector("h1").setAttribute("data-words", "stoppedByError");
+    ended.querySelector("h1").textContent = t("stoppedByError");
     ended.querySelector("p").textContent = String(what);
     ended.classList.add("open");
   }
@@ -202,12 +200,12 @@ var quizzaroLoader = (function () {
   function downloads() {
     var wasm = download("quizzaro.wasm").then(function (file) {
       if (file.type !== "application/wasm") {
-        throw { message: "The server sent the game's program in a form the browser does not run (quizzaro.wasm as \"" +
+        throw { message: t("wrongType") + " (quizzaro.wasm as \"" +
           (file.type || "no type") + "\", not \"application/wasm\").", detail: "wrong type" };
       }
       keep("quizzaro.wasm", file);
       return WebAssembly.compile(file.bytes).catch(function (e) {
-        throw { message: "This browser could not run the game's program (" + (e && e.message || e) + ").", detail: "compile" };
+        throw { message: t("cannotRun") + " (" + (e && e.message || e) + ").", detail: "compile" };
       });
     });
     var data = download("quizzaro.data").then(function (file) { keep("quizzaro.data", file); return file.bytes; });
@@ -254,7 +252,7 @@ var quizzaroLoader = (function () {
     Module.onAbort = onAbort;
     Module.instantiateWasm = function (imports, receive) {
       WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); }, function (e) {
-        fail("This browser could not run the game's program (" + (e && e.message || e) + ").", "instantiate");
+        fail(t("cannotRun") + " (" + (e && e.message || e) + ").", "instantiate");
       });
       return {};
     };
@@ -267,7 +265,7 @@ var quizzaroLoader = (function () {
     var tag = document.createElement("script");
     tag.src = info.url;
     if (info.sha256) tag.integrity = "sha256-" + base64OfHex(info.sha256);
-    tag.addEventListener("error", function () { fail(DAMAGED + " (quizzaro.js could not be run)."); });
+    tag.addEventListener("error", function () { fail(t("damaged") + " (quizzaro.js)."); });
     document.body.appendChild(tag);
   }, function (problem) {
     fail(problem && problem.message || String(problem), problem && problem.detail);

@@ -4,10 +4,7 @@
 // end page. Console lines: see docs/web.md.
 var quizzaroPage = (function () {
   var DESIGN_W = 1136, DESIGN_H = 640;
-  // Every text the page shows or says itself, in one place.
-  var TEXT = {
-    backAgain: "Press back again to leave the game."
-  };
+  // Every text the page shows or says itself is in quizzaroWords (splash.js).
   // How long the page's own notices stay (ms).
   var NOTICE_MS = 2000;
   var canvas = document.getElementById("canvas");
@@ -221,7 +218,7 @@ var quizzaroPage = (function () {
     say("dialog " + shown.id + " shown: " + JSON.stringify({ title: shown.title, message: shown.message, buttons: shown.buttons }));
     // The focus starts on the safe answer, so a stray key never confirms.
     var buttons = dialogButtons();
-    var safe = buttons.filter(function (b) { return /^(no|cancel)$/i.test(b.textContent.trim()); })[0] || buttons[0];
+    var safe = buttons.filter(function (b) { return /^(no|cancel|नहीं)$/i.test(b.textContent.trim()); })[0] || buttons[0];
     (safe || dialogBox).focus();
     onlyPart(dialogBox);
   }
@@ -349,7 +346,7 @@ var quizzaroPage = (function () {
     backIgnored: function () {
       if (heldEntry || over) return;
       say("back: the next back leaves the game");
-      showNotice(TEXT.backAgain);
+      showNotice(quizzaroWords.t("backAgain"));
     },
     // The game opened its sound output: a gesture may have come before it.
     audioOpened: function () {
