@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { sleep } from './lib/flows.mjs';
-import { added, removed, scene } from './lib/game.mjs';
+import { AT, added, removed, scene } from './lib/game.mjs';
 import { fakePads, frames, padPress } from './lib/pad.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
 
@@ -19,6 +19,15 @@ function focusName(game) {
   for (let i = game.lines.length - 1; i >= 0; --i) {
     const ev = game.lines[i].ev;
     if (ev?.ev === 'focus') return ev.name;
+  }
+  return null;
+}
+
+// The box of the game's focus now (design units, origin bottom left), or null.
+function focusBox(game) {
+  for (let i = game.lines.length - 1; i >= 0; --i) {
+    const ev = game.lines[i].ev;
+    if (ev?.ev === 'focus') return ev.box ?? null;
   }
   return null;
 }
@@ -125,7 +134,14 @@ test('a gamepad: plugged in it moves the focus and presses, pulled out it does n
   const game = await web.open(context, '?trace');
   const button = (name) => padPress(game, name);
   await game.waitForLine(/^input: game controller ".*" connected$/, { from: 0 });
-  await focusTo(game, 'Play', () => button('down'));
+  // The D-pad towards Play from where the focus shows (the first press
+  // shows it; the menu has buttons above and below Play).
+  const towardsPlay = () => {
+    const box = focusBox(game);
+    if (!box) return button('down');
+    return button(box[1] + box[3] / 2 < AT.play[1] ? 'up' : 'down');
+  };
+  await focusTo(game, 'Play', towardsPlay);
 
   // Pulled out: its buttons do nothing.
   let from = game.lines.length;
