@@ -215,10 +215,12 @@ var quizzaroLoader = (function () {
     return Promise.all([wasm, data, script]);
   }
 
-  // `f` once the splash is on the screen (at once in a hidden page, which
-  // paints nothing): the large downloads never hold up the splash's first
-  // paint. (These scripts are all asked for at once with the page; this
-  // one runs as soon as they are in.)
+  // `f` once the splash is on the screen, its picture too (waited for half
+  // a second at most; at once in a hidden page, which paints nothing): the
+  // large downloads never hold up the splash, nor compete with its picture
+  // for the connection. (These scripts are all asked for at once with the
+  // page; this one runs as soon as they are in.)
+  var PICTURE_MS = 500;
   function afterFirstPaint(f) {
     var done = false;
     var once = function () {
@@ -230,8 +232,22 @@ var quizzaroLoader = (function () {
       once();
       return;
     }
-    requestAnimationFrame(function () { setTimeout(once, 0); });
     document.addEventListener("visibilitychange", function () { if (document.visibilityState === "hidden") once(); });
+    var painted = function () { requestAnimationFrame(function () { setTimeout(once, 0); }); };
+    var art = document.getElementById("splash-art");
+    if (!art || art.complete) {
+      painted();
+      return;
+    }
+    var waited = false;
+    var go = function () {
+      if (waited) return;
+      waited = true;
+      painted();
+    };
+    art.addEventListener("load", go);
+    art.addEventListener("error", go);
+    setTimeout(go, PICTURE_MS);
   }
 
   // The canvas's WebGL context, made while the files download, a step a
