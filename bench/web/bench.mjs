@@ -6,17 +6,23 @@
 // - the page's frame work on the main menu and during play;
 // - the busiest play-screen frame drawn in the browser, against the native
 //   software renderer's time for the same frame (bench/ draw benchmark);
-// - the longest main-thread task from navigation to the menu with the CPU
-//   slowed 4x (a phone), and how often the launch's progress moved;
-// - Lighthouse's mobile run (bench/web's `npm ci`): its performance score and
-//   total blocking time, when it is installed.
+// - the longest main-thread task from navigation to the first question with
+//   the CPU slowed 4x, on a phone's landscape page (823 x 412), Play clicked
+//   as soon as the menu is there, and how often the launch's progress moved;
+// - Lighthouse's mobile run (bench/web's `npm ci`), upright (its default
+//   screen, where the page shows the turn-your-phone notice) and in landscape
+//   (823 x 412, the game): performance score, total blocking time and the
+//   longest task, when it is installed.
 //
-//   bash bench/web/run.sh [--runs N]      (builds what it measures, then this)
-//   node bench/web/bench.mjs [--runs N]   (with tests/web's `npm ci` done and
-//                                          the page in build/web)
+// The page is served by tools/web/serve.py, as the README serves it (gzip,
+// the policy, caching).
+//
+//   bash bench/web/run.sh [--runs N] [--lighthouse-runs N]   (builds what it measures, then this)
+//   node bench/web/bench.mjs [...]   (with tests/web's `npm ci` done and the page in build/web)
 // QUIZZARO_WEB_BENCH_DIR names the busiest-frame page's folder and
 // QUIZZARO_NATIVE_BENCH the native benchmark program.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -25,11 +31,14 @@ import { gzipSync } from 'node:zlib';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const lib = (name) => pathToFileURL(join(root, 'tests/web/lib', name)).href;
 const { launchBrowser } = await import(lib('browser.mjs'));
-const { serve } = await import(lib('server.mjs'));
 const { GamePage, AT } = await import(lib('game.mjs'));
+const { serve } = await import(lib('server.mjs'));
 
 const args = process.argv.slice(2);
 const runs = Number(args[args.indexOf('--runs') + 1]) || 7;
+const lighthouseRuns = Number(args[args.indexOf('--lighthouse-runs') + 1]) || 2;
+// Lighthouse's own mobile screen turned on its side.
+const LANDSCAPE = { mobile: true, width: 823, height: 412, deviceScaleFactor: 1.75, disabled: false };
 const webDir = resolve(process.env.QUIZZARO_WEB_DIR || join(root, 'build/web'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => {
@@ -47,7 +56,15 @@ if (!existsSync(join(webDir, 'index.html'))) {
   process.exit(2);
 }
 
-const server = await serve(webDir);
+// tools/web/serve.py on a free port.
+async function servePy(folder) {
+  const child = spawn('python3', [join(root, 'tools/web/serve.py'), '--port', '0', folder], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const [chunk] = await once(child.stdout, 'data');
+  child.stdout.resume();
+  return { url: `http://127.0.0.1:${/port (\d+)/.exec(String(chunk))[1]}/`, close: async () => { child.kill('SIGTERM'); } };
+}
+
+const server = await servePy(webDir);
 const browser = await launchBrowser();
 const rows = [];
 const row = (figure, measured, target) => rows.push([figure, measured, target]);
@@ -88,36 +105,46 @@ try {
   row('navigation to the first drawn frame, cold (empty cache; median of ' + runs + ')',
     `${(median(cold) / 1000).toFixed(2)} s (${(Math.min(...cold) / 1000).toFixed(2)} to ${(Math.max(...cold) / 1000).toFixed(2)})`,
     'at most 1.0 s');
-  // A phone's CPU: Chromium slowed 4x, as Lighthouse's mobile profile does.
+  // A phone's CPU: Chromium slowed 4x, as Lighthouse's mobile profile does,
+  // from navigation to the first question (Play clicked once the menu is up;
+  // the question known from the screen reader's live region: no trace, which
+  // would add its console lines).
   const longest = [];
   const moves = [];
+  const worst = [];
   for (let i = 0; i < Math.min(runs, 5); ++i) {
-    const ctx = await browser.newContext({ viewport: { width: 1136, height: 640 } });
+    const ctx = await browser.newContext({ viewport: { width: 823, height: 412 }, deviceScaleFactor: 1.75 });
     const p = await ctx.newPage();
     await p.addInitScript(() => {
       window.__longTasks = [];
       window.__launchMoves = 0;
       new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) window.__longTasks.push(e.duration);
+        for (const e of list.getEntries()) window.__longTasks.push([e.startTime, e.duration]);
       }).observe({ type: 'longtask', buffered: true });
       window.addEventListener('quizzaro-launch', () => { window.__launchMoves += 1; });
     });
     const cdp = await ctx.newCDPSession(p);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     await p.goto(server.url);
-    await p.waitForFunction(() => window.quizzaroFirstFrame, null, { timeout: 60000 });
+    await p.waitForFunction(() => window.quizzaroReady && [...document.querySelectorAll('#access-buttons button')]
+      .some((b) => b.dataset.name === 'Play'), null, { timeout: 60000, polling: 100 });
+    await p.locator('#access-buttons button[data-name="Play"]').dispatchEvent('click');
+    await p.waitForFunction(() => /Question 1\b/.test(document.getElementById('access-live').textContent), null,
+      { timeout: 60000, polling: 100 });
     await sleep(500);
-    const got = await p.evaluate(() => [Math.max(0, ...window.__longTasks), window.__launchMoves]);
-    longest.push(got[0]);
+    const got = await p.evaluate(() => [window.__longTasks, window.__launchMoves]);
+    const top = got[0].reduce((a, b) => (b[1] > a[1] ? b : a), [0, 0]);
+    longest.push(top[1]);
+    worst.push(`${top[1].toFixed(0)} ms at ${(top[0] / 1000).toFixed(1)} s`);
     moves.push(got[1]);
     await ctx.close();
   }
   row('the same, warm (a reload; median of ' + runs + ')',
     `${(median(warm) / 1000).toFixed(2)} s (${(Math.min(...warm) / 1000).toFixed(2)} to ${(Math.max(...warm) / 1000).toFixed(2)})`,
     'at most 0.3 s');
-  row(`the longest main-thread task, navigation to the menu, CPU 4x slower (median of ${longest.length}; launch progress events)`,
-    `${median(longest).toFixed(0)} ms (${Math.min(...longest).toFixed(0)} to ${Math.max(...longest).toFixed(0)}; ${median(moves)} events)`,
-    'at most 200 ms');
+  row(`the longest main-thread task, navigation to the first question, CPU 4x slower, 823 x 412 (median of ${longest.length}; launch progress events)`,
+    `${median(longest).toFixed(0)} ms (${worst.join(', ')}; ${median(moves)} events)`,
+    'at most 100 ms');
 
   // The download: every file the first cold load fetched, as served.
   let raw = 0;
@@ -175,9 +202,17 @@ try {
   row('the busiest play-screen frame (bench/BusyFrame), drawn and finished: headless Chromium / native software renderer',
     `${webBusy ? webBusy.median.toFixed(2) + ' ms' : 'not built'} / ${native ? native.toFixed(2) + ' ms' : 'not built'}${ratio}`,
     'for comparison');
-  const lighthouse = await lighthouseRun(server.url);
-  row('Lighthouse, mobile (slow 4G, CPU 4x): performance score / total blocking time',
-    lighthouse ? `${lighthouse.score} / ${lighthouse.tbt.toFixed(0)} ms` : 'not installed (npm ci in bench/web)', 'for comparison');
+  for (const [what, screen] of [['upright (412 x 823, the turn notice)', null], ['landscape (823 x 412)', LANDSCAPE]]) {
+    const runsOf = [];
+    for (let i = 0; i < lighthouseRuns; ++i) {
+      const one = await lighthouseRun(server.url, screen);
+      if (one) runsOf.push(one);
+    }
+    row(`Lighthouse, mobile (slow 4G, CPU 4x), ${what}: performance score / total blocking time / longest task` +
+      (runsOf.length > 1 ? ` (${runsOf.length} runs)` : ''),
+    runsOf.length ? runsOf.map((r) => `${r.score} / ${r.tbt.toFixed(0)} ms / ${r.longest.toFixed(0)} ms`).join('; ')
+      : 'not installed (npm ci in bench/web)', 'at least 95 / at most 200 ms');
+  }
 } finally {
   await browser.close();
   await server.close();
@@ -190,8 +225,9 @@ console.log(line(widths.map((w) => '-'.repeat(w))));
 for (const r of rows) console.log(line(r));
 
 // Lighthouse's mobile run of the page in the system's Chromium (bench/web's
-// own npm packages), or null when it is not installed or fails.
-async function lighthouseRun(url) {
+// own npm packages), on its default screen or on `screen`; null when it is
+// not installed or fails.
+async function lighthouseRun(url, screen) {
   const here = dirname(fileURLToPath(import.meta.url));
   const entry = join(here, 'node_modules/lighthouse/core/index.js');
   if (!existsSync(entry)) return null;
@@ -203,11 +239,14 @@ async function lighthouseRun(url) {
     args: [`--remote-debugging-port=${port}`, '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--no-first-run'] });
   try {
-    const result = await lighthouse(url, { port, output: 'json', logLevel: 'error', onlyCategories: ['performance'] });
+    const flags = { port, output: 'json', logLevel: 'error', onlyCategories: ['performance'] };
+    if (screen) flags.screenEmulation = screen;
+    const result = await lighthouse(url, flags);
     const lhr = result?.lhr;
     if (!lhr) return null;
+    const tasks = lhr.audits['long-tasks']?.details?.items ?? [];
     return { score: Math.round((lhr.categories.performance.score ?? 0) * 100),
-      tbt: lhr.audits['total-blocking-time'].numericValue };
+      tbt: lhr.audits['total-blocking-time'].numericValue, longest: Math.max(0, ...tasks.map((t) => t.duration)) };
   } catch (e) {
     console.error(`lighthouse: ${e.message}`);
     return null;

@@ -1,6 +1,7 @@
 // The game in a web page: the browser's per-frame callback runs the same
 // fixed-step clock as the desktop window, the canvas is laid out by the page
-// (index.html), and every trace event goes to the console as one JSON line.
+// (index.html), and with "?trace" every trace event goes to the console as
+// one JSON line.
 //
 // The launch is spread over many short tasks so that a slow phone's page
 // never stalls: the canvas, the sound output, the images (decoded and
@@ -15,6 +16,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -32,6 +34,7 @@
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/settings/TextSettings.h"
+#include "engine/text/Fonts.h"
 #include "game/frame/Language.h"
 #include "hosts/SdlInput.h"
 #include "hosts/Session.h"
@@ -58,9 +61,10 @@ constexpr const char* kAssetFolder = "/assets";
 // least one), and no more once this much time has gone (their transparent
 // edges cost more than their size tells). An image costs its pixels
 // (inflated, converted and uploaded) and twice its file's bytes (inflating
-// them): a full-screen picture of little detail is about one task's work.
-constexpr std::uintmax_t kLaunchSliceCost = 800'000;
-constexpr double kLaunchSliceSeconds = 0.02;
+// them); a larger one is decoded a band of rows a task. A task stays near
+// 8 ms on a desktop, under 50 ms on a phone four times slower.
+constexpr std::uintmax_t kLaunchSliceCost = 300'000;
+constexpr double kLaunchSliceSeconds = 0.008;
 // The launch's other parts, in the same steps as the images' costs.
 constexpr int kPartSteps = 256;
 constexpr std::uintmax_t kCostPerStep = 4096;
@@ -88,6 +92,7 @@ EM_JS(void, pageDialogPad, (const char* action), { quizzaroPage.dialogPad(UTF8To
 EM_JS(void, pageProgress, (int done, int total), { quizzaroPage.progress(done, total); });
 // The page's own words follow the game's language.
 EM_JS(void, pageLanguage, (const char* code), { quizzaroWords.set(UTF8ToString(code)); });
+EM_JS(int, pageTraced, (), { return window.quizzaroLoader && quizzaroLoader.trace ? 1 : 0; });
 // clang-format on
 
 double seconds() { return emscripten_get_now() / 1000.0; }
@@ -164,7 +169,7 @@ private:
     friend EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent*, void*);
     friend EM_BOOL touchCancelledNow(int, const EmscriptenTouchEvent*, void*);
 
-    enum class Stage { canvas, renderer, drawing, audio, images, game, text, running };
+    enum class Stage { canvas, sizes, renderer, drawing, audio, images, game, text, running };
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -182,6 +187,7 @@ private:
     int bandRows_ = 1;
     bool rowsFinished_ = false;
     std::size_t nextLabel_ = 0;
+    bool fontsOpened_ = false;
     int launchSteps_ = 0;
     bool failed_ = false;
     bool background_ = false;
@@ -251,12 +257,17 @@ bool WebHost::launch()
             failed_ = true;
             return false;
         }
+        launchStep_ = kPartSteps;
+        stage_ = Stage::sizes;
+        break;
+    case Stage::sizes:
+        // (a task of its own: every picture's header read; the page shows
+        // the progress from here, when the whole is known)
         images_ = packedImages();
         // The canvas, its renderer, the renderer's first use, the sound, the
         // launch and the first screen's text, and each image by its cost.
         launchSteps_ = 6 * kPartSteps;
         for (const auto& image : images_) launchSteps_ += imageSteps(image);
-        launchStep_ = kPartSteps;
         stage_ = Stage::renderer;
         break;
     case Stage::renderer:
@@ -362,6 +373,20 @@ bool WebHost::layOutLabels()
 {
     std::vector<const engine::Label*> labels;
     if (auto* scene = engine::Director::instance().getRunningScene()) collectLabels(*scene, labels);
+    // First their fonts, opened and shaping once, in a task of their own:
+    // a font's first text costs as much as a label's whole layout.
+    if (!fontsOpened_) {
+        fontsOpened_ = true;
+        std::vector<std::string> opened;
+        for (const engine::Label* label : labels) {
+            const std::string& file = label->getFontFile();
+            if (std::find(opened.begin(), opened.end(), file) != opened.end()) continue;
+            opened.push_back(file);
+            (void)engine::Fonts::instance().textWidth(file, static_cast<int>(std::lround(label->getFontSize())),
+                                                      label->getString());
+        }
+        if (!opened.empty()) return false;
+    }
     const double until = seconds() + kLaunchSliceSeconds;
     const std::size_t first = nextLabel_;
     while (nextLabel_ < labels.size() && (nextLabel_ == first || seconds() < until)) {
@@ -402,6 +427,7 @@ bool WebHost::openCanvas()
 
 bool WebHost::openRenderer()
 {
+    // (loader.js makes the WebGL context with these attributes beforehand)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -441,7 +467,9 @@ void WebHost::startGame()
 {
     trace_ = std::make_unique<headless::TraceWriter>(stdout);
     trace_->setTime(0);
-    engine::setTrace(trace_.get());
+    // Only a page opened with "?trace" shows the trace (loader.js); else
+    // nobody reads it, and the game's debug lines are not even formatted.
+    if (pageTraced() != 0) engine::setTrace(trace_.get());
 
     auto java = std::make_unique<WebJava>();
     java_ = java.get();
