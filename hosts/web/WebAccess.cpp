@@ -63,6 +63,15 @@ bool shown(const engine::Node& node)
     return true;
 }
 
+// On the screen: its centre is (a text parked far away is not), as for a
+// focus target.
+bool onScreen(const engine::Rect& box)
+{
+    const engine::Size screen = engine::Director::instance().getWinSize();
+    const float x = box.minX() + box.size.width / 2, y = box.minY() + box.size.height / 2;
+    return x >= 0 && x <= screen.width && y >= 0 && y <= screen.height;
+}
+
 bool inside(const engine::Node& node, const engine::Node& ancestor)
 {
     for (const engine::Node* n = &node; n != nullptr; n = n->getParent()) {
@@ -71,7 +80,7 @@ bool inside(const engine::Node& node, const engine::Node& ancestor)
     return false;
 }
 
-// The texts a player sees: the labels shown in the running scene, those of
+// The texts a player sees: the labels shown on the screen, those of
 // the topmost popup only while one covers the screen, less those that are a
 // button's own text (the button's name says it), in reading order.
 std::vector<Text> screenTexts(engine::Scene& scene, const std::vector<engine::FocusTarget>& targets)
@@ -90,6 +99,7 @@ std::vector<Text> screenTexts(engine::Scene& scene, const std::vector<engine::Fo
     for (const engine::Label* label : labels) {
         if (label->getString().empty() || !shown(*label) || (cover != nullptr && !inside(*label, *cover))) continue;
         const engine::Rect box = worldBox(*label);
+        if (!onScreen(box)) continue;
         const engine::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
         // A button's own text: on the button's node, or on its box and said by its name.
         const bool onButton = std::any_of(targets.begin(), targets.end(), [&](const engine::FocusTarget& t) {

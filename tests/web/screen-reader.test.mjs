@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  LETTERS, accessibilityTree, axeViolations, bankRow, listen, mirrorButton, optionName, pressButton, said, waitToHear,
+  LETTERS, accessibilityTree, axeViolations, bankRow, listen, mirrorButton, mirrorTexts, optionName, pressButton, said,
+  waitToHear,
 } from './lib/access.mjs';
 import { sleep } from './lib/flows.mjs';
 import { added, removed, scene } from './lib/game.mjs';
@@ -106,6 +107,11 @@ test('a whole game won through the accessible buttons alone, with what a listene
     const row = bankRow(game, q);
     const right = optionName(q, q.right, row);
     const from = game.lines.length;
+    // The countdown is on the screen for the first ten questions only (then
+    // its frame is parked far away): so is its text.
+    await mirrorButton(game, right).waitFor({ state: 'attached', timeout: 15000 });
+    const countdown = (await mirrorTexts(game)).filter((t) => /^\d{1,2}$/.test(t));
+    assert.equal(countdown.length, n <= 10 ? 1 : 0, `question ${n}: the countdown's texts are ${JSON.stringify(countdown)}`);
     if (n === 2) {
       // The audience poll: said with its figures, closed by its own button.
       await pressButton(game, 'Audience poll', added('AudiencePoll'));

@@ -64,6 +64,9 @@ export async function waitToHear(game, re, timeout = 15000) {
 // The mirror's button of that exact name.
 export const mirrorButton = (game, name) => game.page.getByRole('button', { name, exact: true });
 
+// The mirror's texts as they are now.
+export const mirrorTexts = (game) => game.page.locator('#access-texts p').evaluateAll((ps) => ps.map((p) => p.textContent));
+
 // Presses the mirror's button `name` as soon as there is one, again every
 // `every` ms while the game's line `until` has not come (a press in the
 // moment a node stops being reachable finds it gone, as a tap would).
