@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,6 +117,11 @@ public:
     [[nodiscard]] const std::string& focusName() const { return focusName_; }
     void setFocusShortcuts(std::string keys) { focusShortcuts_ = std::move(keys); }
     [[nodiscard]] const std::string& focusShortcuts() const { return focusShortcuts_; }
+    // For a listener (the page's copy of the screen for a screen reader),
+    // beside the focus name: a switch's position (none: not a switch).
+    // Data only.
+    void setAccessPressed(std::optional<bool> pressed) { accessPressed_ = pressed; }
+    [[nodiscard]] std::optional<bool> accessPressed() const { return accessPressed_; }
 
     Node();
 
@@ -133,6 +139,7 @@ private:
     std::vector<std::unique_ptr<Action>> actions_;
     std::string focusName_;
     std::string focusShortcuts_;
+    std::optional<bool> accessPressed_;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;

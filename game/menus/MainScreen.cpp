@@ -84,6 +84,7 @@ void MainScreen::create_playarea()
     soundButton->runAction(act::seq(act::delay(0.9), std::move(slide),
                                     act::repeat(act::seq(act::rotateTo(1.5, -2), act::rotateTo(1.5, 2)), kForever)));
     if (!Music) soundButton->setTexture("MS_SoundOff.png");
+    soundButton->setAccessPressed(Music);
 
     Label* notice = Label::createWithTTF("Upcoming In Hindi Version", "commonfont.ttf", 45);
     notice->setPosition(921, 132);
@@ -136,6 +137,7 @@ bool MainScreen::onTouchBegan(Touch& touch)
             audio().setBackgroundMusicVolume(1.0f);
             soundButton->setTexture("MS_SoundOn.png");
         }
+        soundButton->setAccessPressed(Music);
         if (hasAnnouncer()) announce(Music ? "Sound on" : "Sound off");
     }
     return true;

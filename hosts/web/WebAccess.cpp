@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,7 +184,9 @@ private:
         const std::vector<engine::FocusTarget> targets = focus.targets();
         if (const auto f = focus.focused(); f && focus.shown()) out["focus"] = f->name;
         for (const engine::FocusTarget& t : targets) {
-            out["targets"].push_back({{"name", t.name}, {"box", boxJson(t.box)}});
+            nlohmann::json target = {{"name", t.name}, {"box", boxJson(t.box)}};
+            if (const std::optional<bool> pressed = t.node->accessPressed()) target["pressed"] = *pressed;
+            out["targets"].push_back(std::move(target));
         }
         for (const Text& t : screenTexts(*scene, targets)) {
             out["texts"].push_back({{"text", t.text}, {"box", boxJson(t.box)}});

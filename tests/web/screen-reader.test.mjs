@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  LETTERS, accessibilityTree, axeViolations, bankRow, listen, mirrorButton, mirrorTexts, optionName, pressButton, said,
-  waitToHear,
+  LETTERS, accessibilityNodes, accessibilityTree, axeViolations, bankRow, frames, listen, mirrorButton, mirrorTexts,
+  optionName, pressButton, pressOnce, said, waitFor, waitToHear,
 } from './lib/access.mjs';
 import { sleep } from './lib/flows.mjs';
 import { added, removed, scene } from './lib/game.mjs';
@@ -74,6 +74,30 @@ test('keys in the accessible buttons are the browser\'s: Tab moves between them,
   await page.keyboard.press(String(q.right + 1));
   const verdict = await game.waitForLine(VERDICT, { from: q.index, timeout: 5000 });
   assert.equal(verdict.text, 'Ans Right');
+  assertClean(game);
+});
+
+test('the buttons say what the picture shows: the sound switch\'s position', async () => {
+  const context = await web.context();
+  const game = await web.open(context, '?trace');
+  await listen(game);
+  // The switch as the accessibility tree has it: pressed while the sound is on.
+  const pressedNow = async () => {
+    const node = (await accessibilityNodes(game)).find((n) => n.name?.value === 'Sound on/off');
+    return node?.properties?.find((p) => p.name === 'pressed')?.value?.value ?? 'none';
+  };
+  await mirrorButton(game, 'Sound on/off').waitFor({ state: 'attached', timeout: 15000 });
+  await waitFor(pressedNow, 'true', 'with the sound on, the switch\'s pressed state');
+  for (const [pressed, heard] of [['false', 'Sound off'], ['true', 'Sound on']]) {
+    // Pressed again while the menu's debounce after the last press keeps it from counting.
+    const end = Date.now() + 10000;
+    while (await pressedNow() !== pressed) {
+      assert.ok(Date.now() < end, `the switch never said ${pressed} (it says ${await pressedNow()})`);
+      await pressOnce(game, 'Sound on/off');
+      await frames(game, 24);
+    }
+    await waitToHear(game, new RegExp(`^${heard}$`));
+  }
   assertClean(game);
 });
 

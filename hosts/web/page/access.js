@@ -66,6 +66,15 @@ var quizzaroAccess = (function () {
     while (ps.length > state.texts.length) textsBox.removeChild(textsBox.lastChild);
   }
 
+  // A switch says whether it is on.
+  function dress(b, t) {
+    var pressed = typeof t.pressed === "boolean" ? String(t.pressed) : null;
+    if (b.getAttribute("aria-pressed") !== pressed) {
+      if (pressed === null) b.removeAttribute("aria-pressed");
+      else b.setAttribute("aria-pressed", pressed);
+    }
+  }
+
   function buildButtons() {
     var focused = inMirror && root.contains(document.activeElement) ? document.activeElement.dataset.name : null;
     buttonsBox.textContent = "";
@@ -140,8 +149,9 @@ var quizzaroAccess = (function () {
     while (live.children.length > KEEP_SAID) live.removeChild(live.firstChild);
   }
 
-  // The game's state: {"focus": name or null, "targets": [{"name", "box"}],
-  // "texts": [{"text", "box"}]}, boxes [x, y, w, h] in design units.
+  // The game's state: {"focus": name or null, "targets": [{"name", "box",
+  // "pressed"?}], "texts": [{"text", "box"}]}, boxes [x, y, w, h] in design
+  // units.
   function update(json) {
     var next;
     try { next = JSON.parse(json); } catch (e) { return; }
@@ -152,6 +162,7 @@ var quizzaroAccess = (function () {
       shape = names;
       buildButtons();
     }
+    Array.prototype.forEach.call(buttonsBox.children, function (b, i) { dress(b, state.targets[i]); });
     syncTexts();
     placeAll();
     // The game's own focus moved (keys on the canvas): its name is said.

@@ -67,6 +67,31 @@ export const mirrorButton = (game, name) => game.page.getByRole('button', { name
 // The mirror's texts as they are now.
 export const mirrorTexts = (game) => game.page.locator('#access-texts p').evaluateAll((ps) => ps.map((p) => p.textContent));
 
+// Presses the mirror's button `name` once, as soon as there is one.
+export async function pressOnce(game, name, timeout = 15000) {
+  const button = mirrorButton(game, name);
+  await button.waitFor({ state: 'attached', timeout });
+  await button.dispatchEvent('click');
+}
+
+// Waits until `read()` gives `want`; says what it gave instead.
+export async function waitFor(read, want, what, timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const got = await read();
+    if (got === want) return;
+    if (Date.now() > end) throw new Error(`${what} is ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
+    await sleep(25);
+  }
+}
+
+// The page's next `n` drawn frames: the mirror compares itself with the
+// game every 6 of them.
+export const frames = (game, n) => game.page.evaluate((count) => new Promise((resolve) => {
+  const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+  next(count);
+}), n);
+
 // Presses the mirror's button `name` as soon as there is one, again every
 // `every` ms while the game's line `until` has not come (a press in the
 // moment a node stops being reachable finds it gone, as a tap would).
@@ -97,16 +122,19 @@ export async function pressButton(game, name, until, { every = 1500, timeout = 2
 }
 
 // The browser's accessibility tree, as a screen reader reads it: the
-// nodes not ignored, as [role, name].
-export async function accessibilityTree(game) {
+// nodes not ignored (CDP's AXNode; `all`: the ignored ones too, which link
+// the others to their parents), and as [role, name].
+export async function accessibilityNodes(game, { all = false } = {}) {
   const cdp = await game.page.context().newCDPSession(game.page);
   try {
     const { nodes } = await cdp.send('Accessibility.getFullAXTree');
-    return nodes.filter((n) => !n.ignored).map((n) => [n.role?.value ?? '', n.name?.value ?? '']);
+    return all ? nodes : nodes.filter((n) => !n.ignored);
   } finally {
     await cdp.detach();
   }
 }
+export const accessibilityTree = async (game) =>
+  (await accessibilityNodes(game)).map((n) => [n.role?.value ?? '', n.name?.value ?? '']);
 
 // axe-core's violations on the page as it is now (all of its rules but the
 // experimental ones), as readable lines.
