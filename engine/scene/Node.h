@@ -118,10 +118,13 @@ public:
     void setFocusShortcuts(std::string keys) { focusShortcuts_ = std::move(keys); }
     [[nodiscard]] const std::string& focusShortcuts() const { return focusShortcuts_; }
     // For a listener (the page's copy of the screen for a screen reader),
-    // beside the focus name: a switch's position (none: not a switch).
-    // Data only.
+    // beside the focus name: a switch's position (none: not a switch), and
+    // a state that the picture shows and the name does not ("used"). Data
+    // only.
     void setAccessPressed(std::optional<bool> pressed) { accessPressed_ = pressed; }
     [[nodiscard]] std::optional<bool> accessPressed() const { return accessPressed_; }
+    void setAccessState(std::string state) { accessState_ = std::move(state); }
+    [[nodiscard]] const std::string& accessState() const { return accessState_; }
 
     Node();
 
@@ -139,6 +142,7 @@ private:
     std::vector<std::unique_ptr<Action>> actions_;
     std::string focusName_;
     std::string focusShortcuts_;
+    std::string accessState_;
     std::optional<bool> accessPressed_;
     Vec2 position_;
     Vec2 anchor_;

@@ -46,6 +46,8 @@ ActionPtr blinkFourTimes()
 constexpr const char* kLifelineNames[4] = {"Audience poll", "Phone a friend", "50:50", ""};
 constexpr const char* kOptionLetters[4] = {"A", "B", "C", "D"};
 constexpr const char* kShortcuts[4] = {"a1", "b2", "c3", "d4"};
+// A used lifeline whose badge offers it again, for a listener.
+constexpr const char* kUsedOffer = "used, a video gives it back";
 
 std::string videoOfferKey(int lifeline) { return format("VideoAdshow_%d", lifeline); }
 
@@ -476,6 +478,7 @@ void Playarea::useLifeline(int k)
     if (watchVideo[i]->getOpacity() == 255) {
         // The buy-back offer: the video is asked for and the lifeline stays usable.
         watchVideo[i]->setOpacity(0);
+        lifeLine[i]->setAccessState({});
         CommonClass::ShowRewardedVideo();
         return;
     }
@@ -487,7 +490,10 @@ void Playarea::useLifeline(int k)
     watchVideo[i]->stopAllActions();
     const std::string key = videoOfferKey(k);
     if (settings().getBool(key)) {
-        watchVideo[i]->runAction(act::seq(act::delay(1.0), act::fadeTo(0, 255)));
+        // Used all the same: a press now asks for the video, as the badge shows.
+        watchVideo[i]->runAction(act::seq(act::delay(1.0),
+                                          act::call([this, i] { lifeLine[i]->setAccessState(kUsedOffer); }),
+                                          act::fadeTo(0, 255)));
         lifeLine[i]->setOpacity(255);
         settings().setBool(key, false);
         settings().flush();

@@ -186,6 +186,7 @@ private:
         for (const engine::FocusTarget& t : targets) {
             nlohmann::json target = {{"name", t.name}, {"box", boxJson(t.box)}};
             if (const std::optional<bool> pressed = t.node->accessPressed()) target["pressed"] = *pressed;
+            if (!t.node->accessState().empty()) target["state"] = t.node->accessState();
             out["targets"].push_back(std::move(target));
         }
         for (const Text& t : screenTexts(*scene, targets)) {

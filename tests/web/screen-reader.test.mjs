@@ -10,7 +10,7 @@ import {
   optionName, pressButton, pressOnce, said, waitFor, waitToHear,
 } from './lib/access.mjs';
 import { sleep } from './lib/flows.mjs';
-import { added, removed, scene } from './lib/game.mjs';
+import { added, native, removed, scene } from './lib/game.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
 
 const web = useBrowser();
@@ -77,7 +77,7 @@ test('keys in the accessible buttons are the browser\'s: Tab moves between them,
   assertClean(game);
 });
 
-test('the buttons say what the picture shows: the sound switch\'s position', async () => {
+test('the buttons say what the picture shows: the sound switch\'s position, a used lifeline', async () => {
   const context = await web.context();
   const game = await web.open(context, '?trace');
   await listen(game);
@@ -98,6 +98,15 @@ test('the buttons say what the picture shows: the sound switch\'s position', asy
     }
     await waitToHear(game, new RegExp(`^${heard}$`));
   }
+  await play(game);
+  // A lifeline used with its video offer left: used, and a press now asks
+  // for the video, which gives it back.
+  await pressButton(game, 'Audience poll', added('AudiencePoll'));
+  await pressButton(game, 'Close', removed('AudiencePoll'));
+  const usedName = 'Audience poll, used, a video gives it back';
+  await mirrorButton(game, usedName).waitFor({ state: 'attached', timeout: 5000 });
+  await pressButton(game, usedName, native('callSetRewardedVideoClosed'));
+  await mirrorButton(game, 'Audience poll').waitFor({ state: 'attached', timeout: 5000 });
   assertClean(game);
 });
 

@@ -66,8 +66,11 @@ var quizzaroAccess = (function () {
     while (ps.length > state.texts.length) textsBox.removeChild(textsBox.lastChild);
   }
 
-  // A switch says whether it is on.
+  // A button's name is the game's, with the state the picture shows; a
+  // switch says whether it is on.
   function dress(b, t) {
+    var text = t.state ? t.name + ", " + t.state : t.name;
+    if (b.firstChild.textContent !== text) b.firstChild.textContent = text;
     var pressed = typeof t.pressed === "boolean" ? String(t.pressed) : null;
     if (b.getAttribute("aria-pressed") !== pressed) {
       if (pressed === null) b.removeAttribute("aria-pressed");
@@ -150,8 +153,8 @@ var quizzaroAccess = (function () {
   }
 
   // The game's state: {"focus": name or null, "targets": [{"name", "box",
-  // "pressed"?}], "texts": [{"text", "box"}]}, boxes [x, y, w, h] in design
-  // units.
+  // "pressed"?, "state"?}], "texts": [{"text", "box"}]}, boxes [x, y, w, h]
+  // in design units.
   function update(json) {
     var next;
     try { next = JSON.parse(json); } catch (e) { return; }
