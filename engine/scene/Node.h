@@ -118,13 +118,16 @@ public:
     void setFocusShortcuts(std::string keys) { focusShortcuts_ = std::move(keys); }
     [[nodiscard]] const std::string& focusShortcuts() const { return focusShortcuts_; }
     // For a listener (the page's copy of the screen for a screen reader),
-    // beside the focus name: a switch's position (none: not a switch), and
-    // a state that the picture shows and the name does not ("used"). Data
-    // only.
+    // beside the focus name: a switch's position (none: not a switch), a
+    // state that the picture shows and the name does not ("used"), and texts
+    // drawn in this subtree that say nothing on their own (an option's
+    // letter once the option has gone). Data only.
     void setAccessPressed(std::optional<bool> pressed) { accessPressed_ = pressed; }
     [[nodiscard]] std::optional<bool> accessPressed() const { return accessPressed_; }
     void setAccessState(std::string state) { accessState_ = std::move(state); }
     [[nodiscard]] const std::string& accessState() const { return accessState_; }
+    void setAccessHidden(bool hidden) { accessHidden_ = hidden; }
+    [[nodiscard]] bool isAccessHidden() const { return accessHidden_; }
 
     Node();
 
@@ -156,6 +159,7 @@ private:
     bool running_ = false;
     bool actionListed_ = false;
     bool listened_ = false;
+    bool accessHidden_ = false;
 };
 
 // A full-screen node: the root of what the director shows.

@@ -205,7 +205,10 @@ void Playarea::QuestionStart(float delay)
         if (ansText[static_cast<std::size_t>(i)]) ansText[static_cast<std::size_t>(i)]->removeFromParent();
         makeAnswerText(i);
     }
-    for (Sprite* box : ansBox) box->setTexture(kBlueBox);
+    for (Sprite* box : ansBox) {
+        box->setTexture(kBlueBox);
+        box->setAccessHidden(false);  // all four are options again
+    }
 
     // Off stage: the question below the screen, the options to the sides.
     questionBox->setPosition(568, -246);
@@ -541,6 +544,18 @@ void Playarea::useFiftyFifty()
                            for (int w : {wrong[0], wrong[1]}) {
                                ansText[static_cast<std::size_t>(w)]->setOpacity(0);
                                ansBox[static_cast<std::size_t>(w)]->setFocusName({});  // no longer an answer
+                               ansBox[static_cast<std::size_t>(w)]->setAccessHidden(true);  // nor its letter
+                           }
+                           if (hasAnnouncer()) {
+                               std::vector<std::string> left;
+                               for (std::size_t i = 0; i < 4; ++i) {
+                                   if (ansText[i]->getOpacity() == 0) continue;
+                                   left.push_back(format("%s: %s", kOptionLetters[i], ansText[i]->getString().c_str()));
+                               }
+                               if (left.size() == 2) {
+                                   announce(format("50:50: two wrong answers are gone; left are %s and %s.",
+                                                   left[0].c_str(), left[1].c_str()));
+                               }
                            }
                        })));
 

@@ -55,11 +55,15 @@ engine::Rect worldBox(const engine::Node& node)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Shown: visible, not see-through and not scaled to nothing, up to the scene.
+// Shown: visible, not see-through and not scaled to nothing, up to the
+// scene, and not kept from a listener.
 bool shown(const engine::Node& node)
 {
     for (const engine::Node* n = &node; n != nullptr; n = n->getParent()) {
-        if (!n->isVisible() || n->getOpacity() == 0 || n->getScaleX() == 0 || n->getScaleY() == 0) return false;
+        if (!n->isVisible() || n->getOpacity() == 0 || n->getScaleX() == 0 || n->getScaleY() == 0 ||
+            n->isAccessHidden()) {
+            return false;
+        }
     }
     return true;
 }

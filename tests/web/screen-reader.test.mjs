@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  LETTERS, accessibilityNodes, accessibilityTree, axeViolations, bankRow, frames, listen, mirrorButton, mirrorTexts,
-  optionName, pressButton, pressOnce, said, waitFor, waitToHear,
+  LETTERS, accessibilityNodes, accessibilityTree, axeViolations, bankRow, buttonNames, frames, listen, mirrorButton,
+  mirrorTexts, optionName, pressButton, pressOnce, said, waitFor, waitToHear,
 } from './lib/access.mjs';
 import { sleep } from './lib/flows.mjs';
 import { added, native, removed, scene } from './lib/game.mjs';
@@ -77,7 +77,7 @@ test('keys in the accessible buttons are the browser\'s: Tab moves between them,
   assertClean(game);
 });
 
-test('the buttons say what the picture shows: the sound switch\'s position, a used lifeline', async () => {
+test('the buttons say what the picture shows: the sound switch\'s position, a used lifeline; the 50:50 is said and leaves no stray letters', async () => {
   const context = await web.context();
   const game = await web.open(context, '?trace');
   await listen(game);
@@ -98,7 +98,8 @@ test('the buttons say what the picture shows: the sound switch\'s position, a us
     }
     await waitToHear(game, new RegExp(`^${heard}$`));
   }
-  await play(game);
+  const q = await play(game);
+  const row = bankRow(game, q);
   // A lifeline used with its video offer left: used, and a press now asks
   // for the video, which gives it back.
   await pressButton(game, 'Audience poll', added('AudiencePoll'));
@@ -107,6 +108,16 @@ test('the buttons say what the picture shows: the sound switch\'s position, a us
   await mirrorButton(game, usedName).waitFor({ state: 'attached', timeout: 5000 });
   await pressButton(game, usedName, native('callSetRewardedVideoClosed'));
   await mirrorButton(game, 'Audience poll').waitFor({ state: 'attached', timeout: 5000 });
+  // The 50:50: said with the two options left, which are the buttons left.
+  await pressOnce(game, '50:50');
+  const heard = await waitToHear(game, /^50:50: /);
+  const m = /^50:50: two wrong answers are gone; left are (.+) and (.+)\.$/.exec(heard);
+  assert.ok(m, `the 50:50 was said as "${heard}"`);
+  await waitFor(async () => (await buttonNames(game)).filter((n) => /^[A-D]: /.test(n)).join(' | '), `${m[1]} | ${m[2]}`,
+    'the options left');
+  assert.ok([m[1], m[2]].includes(optionName(q, q.right, row)), 'the 50:50 took the right answer');
+  const stray = (await mirrorTexts(game)).filter((t) => /^[A-D]:?$/.test(t.trim()));
+  assert.deepEqual(stray, [], 'the options the 50:50 took left texts behind');
   assertClean(game);
 });
 

@@ -64,8 +64,9 @@ export async function waitToHear(game, re, timeout = 15000) {
 // The mirror's button of that exact name.
 export const mirrorButton = (game, name) => game.page.getByRole('button', { name, exact: true });
 
-// The mirror's texts as they are now.
+// The mirror's texts and buttons' names as they are now.
 export const mirrorTexts = (game) => game.page.locator('#access-texts p').evaluateAll((ps) => ps.map((p) => p.textContent));
+export const buttonNames = (game) => game.page.locator('#access-buttons button').evaluateAll((bs) => bs.map((b) => b.dataset.name));
 
 // Presses the mirror's button `name` once, as soon as there is one.
 export async function pressOnce(game, name, timeout = 15000) {
