@@ -77,6 +77,20 @@ test('keys in the accessible buttons are the browser\'s: Tab moves between them,
   assertClean(game);
 });
 
+test('Tab past the mirror\'s last button leaves the page, and nothing takes the focus back', async () => {
+  const context = await web.context();
+  const game = await web.open(context, '?trace');
+  await mirrorButton(game, 'Sound on/off').waitFor({ state: 'attached', timeout: 15000 });
+  await mirrorButton(game, 'Play').focus();
+  await game.page.keyboard.press('Tab');
+  // Long enough for the mirror to compare itself with the game a few times.
+  await frames(game, 30);
+  const where = await game.page.evaluate(() => document.activeElement.dataset.name ?? document.activeElement.tagName);
+  assert.equal(await game.page.evaluate(() => document.getElementById('access').contains(document.activeElement)), false,
+    `Tab past the last button stayed in the page, on ${where}`);
+  assertClean(game);
+});
+
 test('the buttons say what the picture shows: the sound switch\'s position, a used lifeline; the 50:50 is said and leaves no stray letters', async () => {
   const context = await web.context();
   const game = await web.open(context, '?trace');

@@ -78,9 +78,12 @@ var quizzaroAccess = (function () {
     }
   }
 
+  var rebuilding = false;
   function buildButtons() {
     var focused = inMirror && root.contains(document.activeElement) ? document.activeElement.dataset.name : null;
+    rebuilding = true;
     buttonsBox.textContent = "";
+    rebuilding = false;
     state.targets.forEach(function (t, i) {
       var b = document.createElement("button");
       b.type = "button";
@@ -115,6 +118,12 @@ var quizzaroAccess = (function () {
   // finds (events may come to the window or the document itself).
   function inRoot(target) { return target instanceof Node && root.contains(target); }
   function within(target, selector) { return target instanceof Element && target.closest(selector) !== null; }
+
+  // Out of the page (Tab past the last button, another window): the mirror
+  // lets it go. A button taken out in a rebuild is no way out.
+  document.addEventListener("focusout", function (e) {
+    if (!rebuilding && inRoot(e.target) && e.relatedTarget === null) inMirror = false;
+  });
 
   document.addEventListener("focusin", function (e) {
     // The page's own dialog is a detour: the player comes back to the mirror.
