@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  LETTERS, accessibilityNodes, accessibilityTree, axeViolations, bankRow, buttonNames, frames, listen, mirrorButton,
-  mirrorTexts, optionName, pressButton, pressOnce, said, waitFor, waitToHear,
+  LETTERS, accessibilityNodes, accessibilityTree, axeViolations, bankRow, buttonNames, focused, frames, listen,
+  mirrorButton, mirrorTexts, optionName, pressButton, pressOnce, said, waitFor, waitToHear, watchFocus,
 } from './lib/access.mjs';
 import { sleep } from './lib/flows.mjs';
 import { added, native, removed, scene } from './lib/game.mjs';
@@ -61,11 +61,11 @@ test('keys in the accessible buttons are the browser\'s: Tab moves between them,
   const from = game.lines.length;
   await page.keyboard.press('Enter');
   const q = await game.question(1, from);
-  // Play's button went with the menu: the focus waits on the mirror itself
-  // while the options come, and Tab goes on from there.
+  // Play's button went with the menu: the focus stays on it while the
+  // options come, and Tab goes on to the first of the new buttons.
   const right = optionName(q, q.right, bankRow(game, q));
   await mirrorButton(game, right).waitFor({ state: 'attached', timeout: 15000 });
-  assert.equal(await active(), 'access', 'the focus left the mirror when its buttons changed');
+  assert.equal(await active(), 'Play', 'the focus left Play\'s button when the buttons changed');
   await page.keyboard.press('Tab');
   assert.equal(await active(), 'Quit');
   // The game saw none of those keys: its own focus never showed.
@@ -88,6 +88,27 @@ test('Tab past the mirror\'s last button leaves the page, and nothing takes the 
   const where = await game.page.evaluate(() => document.activeElement.dataset.name ?? document.activeElement.tagName);
   assert.equal(await game.page.evaluate(() => document.getElementById('access').contains(document.activeElement)), false,
     `Tab past the last button stayed in the page, on ${where}`);
+  assertClean(game);
+});
+
+test('the buttons come and go around the focus without a word: only the player moves the focus, Tab goes on to the new screen\'s first button', async () => {
+  const context = await web.context();
+  const game = await web.open(context, '?trace');
+  await mirrorButton(game, 'Play').waitFor({ state: 'attached', timeout: 15000 });
+  await mirrorButton(game, 'Play').focus();
+  await watchFocus(game);
+  const from = game.lines.length;
+  await game.page.keyboard.press('Enter');
+  const q = await game.question(1, from);
+  // Past the prize list that shows itself to the options.
+  await game.waitForLine(removed('PrizeList'), { from, timeout: 15000 });
+  const row = bankRow(game, q);
+  await mirrorButton(game, optionName(q, 3, row)).waitFor({ state: 'attached', timeout: 15000 });
+  await frames(game, 12);
+  assert.deepEqual(await focused(game), [], 'something but the player moved the page\'s focus');
+  await game.page.keyboard.press('Tab');
+  await waitFor(() => game.page.evaluate(() => document.activeElement.dataset.name ?? document.activeElement.tagName), 'Quit',
+    'after Tab, the page\'s focus');
   assertClean(game);
 });
 

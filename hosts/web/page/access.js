@@ -7,6 +7,10 @@
 // invisible; a button that gets the keyboard focus shows an outline over its
 // node.
 //
+// Buttons come and go with their nodes without a word: a focused button
+// whose node goes stays where it is, with the focus, until the focus leaves
+// it (Tab goes on to the screen's first button) or its name is back.
+//
 // Keys: while the focus is in the mirror, the browser's own keys work there
 // (Tab moves between its buttons, Enter and Space press them) and the game
 // sees only Escape (the back key) and the option keys 1 to 4 and A to D;
@@ -23,12 +27,17 @@ var quizzaroAccess = (function () {
   var root = document.getElementById("access");
   var textsBox = document.getElementById("access-texts");
   var buttonsBox = document.getElementById("access-buttons");
-  var live = document.getElementById("access-live");
+  var liveRegion = document.getElementById("access-live");
 
   var state = { focus: null, targets: [], texts: [] };
-  var shape = "[]";     // the button names the DOM was last built from
-  var inMirror = false; // the player's keyboard focus is in the mirror
-  var lastFocus = null; // the name of the mirror's last focused button
+  var live = [];         // the buttons of the game's targets, in their order
+  var stale = null;      // the focused button whose node went, while it keeps the focus
+  // While the page's own dialog has the focus, the name of the button it
+  // came from.
+  var back = null;
+
+  function buttonOf(el) { return el instanceof Element && el.parentNode === buttonsBox ? el : null; }
+  function named(name) { return live.filter(function (b) { return b.dataset.name === name; })[0] || null; }
 
   // Each element over its box of the game's design space (origin bottom
   // left), in page pixels.
@@ -42,17 +51,16 @@ var quizzaroAccess = (function () {
       el.style.width = Math.max(1, box[2] * sx) + "px";
       el.style.height = Math.max(1, box[3] * sy) + "px";
     }
-    Array.prototype.forEach.call(buttonsBox.children, function (b, i) { place(b, state.targets[i] && state.targets[i].box); });
+    live.forEach(function (b, i) { place(b, state.targets[i].box); });
     Array.prototype.forEach.call(textsBox.children, function (p, i) { place(p, state.texts[i] && state.texts[i].box); });
   }
 
-  function press(index, name) {
-    var ok = Module.ccall("quizzaro_access_activate", "number", ["number", "string"], [index, name]);
-    if (!ok) console.log("page: access button " + JSON.stringify(name) + " is not there any more");
+  function press(b) {
+    var ok = Module.ccall("quizzaro_access_activate", "number", ["number", "string"], [live.indexOf(b), b.dataset.name]);
+    if (!ok) console.log("page: access button " + JSON.stringify(b.dataset.name) + " is not there any more");
   }
 
-  // The texts change in place (a countdown ticks without disturbing anyone);
-  // the buttons are built again only when their names change.
+  // The texts change in place (a countdown ticks without disturbing anyone).
   function syncTexts() {
     var ps = textsBox.children;
     state.texts.forEach(function (t, i) {
@@ -64,6 +72,18 @@ var quizzaroAccess = (function () {
       if (p.textContent !== t.text) p.textContent = t.text;
     });
     while (ps.length > state.texts.length) textsBox.removeChild(textsBox.lastChild);
+  }
+
+  function makeButton(name) {
+    var b = document.createElement("button");
+    b.type = "button";
+    b.dataset.name = name;
+    b.appendChild(document.createElement("span"));
+    b.addEventListener("click", function (e) {
+      e.stopPropagation();
+      press(b);
+    });
+    return b;
   }
 
   // A button's name is the game's, with the state the picture shows; a
@@ -78,40 +98,48 @@ var quizzaroAccess = (function () {
     }
   }
 
-  var rebuilding = false;
-  function buildButtons() {
-    var focused = inMirror && root.contains(document.activeElement) ? document.activeElement.dataset.name : null;
-    rebuilding = true;
-    buttonsBox.textContent = "";
-    rebuilding = false;
-    state.targets.forEach(function (t, i) {
-      var b = document.createElement("button");
-      b.type = "button";
-      b.dataset.name = t.name;
-      var label = document.createElement("span");
-      label.textContent = t.name;
-      b.appendChild(label);
-      b.addEventListener("click", function (e) {
-        e.stopPropagation();
-        press(i, t.name);
-      });
-      buttonsBox.appendChild(b);
+  // The buttons follow the game's targets, each kept while its node is one
+  // (or, with the focus, until the focus leaves it): a screen reader hears
+  // nothing of the buttons that come and go around the focus.
+  function syncButtons() {
+    var active = document.activeElement;
+    var spare = new Map();
+    live.concat(stale ? [stale] : []).forEach(function (b) {
+      var list = spare.get(b.dataset.name) || [];
+      list.push(b);
+      spare.set(b.dataset.name, list);
     });
-    keepFocus(focused);
+    live = state.targets.map(function (t) {
+      var list = spare.get(t.name);
+      return list && list.length ? list.shift() : makeButton(t.name);
+    });
+    live.forEach(function (b, k) { dress(b, state.targets[k]); });
+    stale = null;
+    spare.forEach(function (list) {
+      list.forEach(function (b) {
+        if (b === active) stale = b;
+        else if (b.parentNode) buttonsBox.removeChild(b);
+      });
+    });
+    order((stale ? [stale] : []).concat(live), active);
   }
 
-  // A player in the mirror stays there when it changes: on the button of
-  // the same name if there still is one (or once it is back, after a popup
-  // or a dialog), else on the mirror itself, from where Tab goes on. Taking
-  // the focus to another button would cut off what the live region says.
-  function keepFocus(name) {
-    if (!inMirror) return;
-    var active = document.activeElement;
-    // On a button of the mirror, or in a dialog of the page: left there.
-    if (active && active !== document.body && active !== root) return;
-    var want = name || lastFocus;
-    var to = Array.prototype.find.call(buttonsBox.children, function (b) { return b.dataset.name === want; }) || root;
-    if (to !== active) to.focus({ preventScroll: true });
+  // Puts the buttons in that order without moving `keep` (a focused element
+  // taken out and put back would lose the focus).
+  function order(els, keep) {
+    var at = els.indexOf(keep);
+    if (at < 0) {
+      els.forEach(function (b, i) {
+        if (buttonsBox.children[i] !== b) buttonsBox.insertBefore(b, buttonsBox.children[i] || null);
+      });
+      return;
+    }
+    for (var i = at - 1; i >= 0; --i) {
+      if (els[i].nextSibling !== els[i + 1]) buttonsBox.insertBefore(els[i], els[i + 1]);
+    }
+    for (var j = at + 1; j < els.length; ++j) {
+      if (els[j - 1].nextSibling !== els[j]) buttonsBox.insertBefore(els[j], els[j - 1].nextSibling);
+    }
   }
 
   // Where an event happened: in the mirror, or in an element `selector`
@@ -119,19 +147,19 @@ var quizzaroAccess = (function () {
   function inRoot(target) { return target instanceof Node && root.contains(target); }
   function within(target, selector) { return target instanceof Element && target.closest(selector) !== null; }
 
-  // Out of the page (Tab past the last button, another window): the mirror
-  // lets it go. A button taken out in a rebuild is no way out.
-  document.addEventListener("focusout", function (e) {
-    if (!rebuilding && inRoot(e.target) && e.relatedTarget === null) inMirror = false;
-  });
-
   document.addEventListener("focusin", function (e) {
-    // The page's own dialog is a detour: the player comes back to the mirror.
-    if (within(e.target, "#dialog")) return;
-    inMirror = inRoot(e.target);
-    if (inMirror && e.target.dataset && e.target.dataset.name) lastFocus = e.target.dataset.name;
+    if (within(e.target, "#dialog")) {
+      // The page's own dialog is a detour: the focus comes back after it.
+      if (buttonOf(e.relatedTarget)) back = e.relatedTarget.dataset.name;
+      return;
+    }
+    back = null;
+    if (stale && e.target !== stale) {
+      buttonsBox.removeChild(stale);
+      stale = null;
+    }
     // The game's own highlight would show a second focus.
-    if (inMirror && Module._quizzaro_access_hide_focus) Module._quizzaro_access_hide_focus();
+    if (inRoot(e.target) && Module._quizzaro_access_hide_focus) Module._quizzaro_access_hide_focus();
   });
 
   // Keys while the focus is in the mirror are the browser's; the game gets
@@ -157,8 +185,8 @@ var quizzaroAccess = (function () {
   function say(text) {
     var p = document.createElement("p");
     p.textContent = text;
-    live.appendChild(p);
-    while (live.children.length > KEEP_SAID) live.removeChild(live.firstChild);
+    liveRegion.appendChild(p);
+    while (liveRegion.children.length > KEEP_SAID) liveRegion.removeChild(liveRegion.firstChild);
   }
 
   // The game's state: {"focus": name or null, "targets": [{"name", "box",
@@ -169,23 +197,27 @@ var quizzaroAccess = (function () {
     try { next = JSON.parse(json); } catch (e) { return; }
     var was = state.focus;
     state = next;
-    var names = JSON.stringify(state.targets.map(function (t) { return t.name; }));
-    if (names !== shape) {
-      shape = names;
-      buildButtons();
-    }
-    Array.prototype.forEach.call(buttonsBox.children, function (b, i) { dress(b, state.targets[i]); });
+    syncButtons();
     syncTexts();
     placeAll();
     // The game's own focus moved (keys on the canvas): its name is said.
     if (state.focus && state.focus !== was) say(state.focus);
   }
 
+  // Back from the page's dialog to the button the player was on (if it is
+  // still there; else to the screen's first).
+  function backFromDialog() {
+    if (back === null || document.activeElement !== document.body) return;
+    var b = named(back) || live[0];
+    back = null;
+    if (b) b.focus({ preventScroll: true });
+  }
+
   var frames = 0;
   function tick() {
     if (window.Module && Module.calledRun && Module._quizzaro_access_poll && ++frames % POLL_FRAMES === 0) {
       Module._quizzaro_access_poll();
-      keepFocus(null);
+      backFromDialog();
     }
     requestAnimationFrame(tick);
   }

@@ -68,6 +68,16 @@ export const mirrorButton = (game, name) => game.page.getByRole('button', { name
 export const mirrorTexts = (game) => game.page.locator('#access-texts p').evaluateAll((ps) => ps.map((p) => p.textContent));
 export const buttonNames = (game) => game.page.locator('#access-buttons button').evaluateAll((bs) => bs.map((b) => b.dataset.name));
 
+// Every element that takes the page's focus from now on, by its button's
+// name or its id or tag (a list that grows).
+export async function watchFocus(game) {
+  await game.page.evaluate(() => {
+    window.__focused = [];
+    document.addEventListener('focusin', (e) => window.__focused.push(e.target.dataset?.name ?? (e.target.id || e.target.tagName)));
+  });
+}
+export const focused = (game) => game.page.evaluate(() => window.__focused.slice());
+
 // Presses the mirror's button `name` once, as soon as there is one.
 export async function pressOnce(game, name, timeout = 15000) {
   const button = mirrorButton(game, name);
