@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  LETTERS, accessibilityNodes, accessibilityTree, axeViolations, bankRow, buttonNames, focused, frames, listen,
-  mirrorButton, mirrorTexts, optionName, pressButton, pressOnce, said, waitFor, waitToHear, watchFocus,
+  LETTERS, accessibilityNodes, accessibilityTree, axeViolations, bankRow, buttonNames, focused, frames, gameFocus, listen,
+  mirrorButton, mirrorTexts, optionName, pageFocus, pressButton, pressOnce, said, waitFor, waitToHear, watchFocus,
 } from './lib/access.mjs';
 import { sleep } from './lib/flows.mjs';
 import { added, native, removed, scene } from './lib/game.mjs';
@@ -45,33 +45,38 @@ test('the accessibility tree has the question and its four options, and the live
   assertClean(game);
 });
 
-test('keys in the accessible buttons are the browser\'s: Tab moves between them, Enter presses, the focus stays with them', async () => {
+test('one focus: Tab from the page\'s start reaches the buttons in reading order, the game\'s highlight following, and takes it out of the page past them; the arrows move both', async () => {
   const context = await web.context();
   const game = await web.open(context, '?trace');
-  const page = game.page;
-  const active = () => page.evaluate(() => document.activeElement.dataset.name ?? document.activeElement.id);
-  const start = game.lines.length;
+  const keys = game.page.keyboard;
   // Once the menu's buttons are both in.
   await mirrorButton(game, 'Sound on/off').waitFor({ state: 'attached', timeout: 15000 });
-  await mirrorButton(game, 'Play').focus();
-  await page.keyboard.press('Shift+Tab');
-  assert.equal(await active(), 'Sound on/off', 'Shift+Tab did not go back to the sound button');
-  await page.keyboard.press('Tab');
-  assert.equal(await active(), 'Play');
+  await mirrorButton(game, 'Play').waitFor({ state: 'attached', timeout: 15000 });
+  const both = async (name, how) => {
+    await waitFor(() => pageFocus(game), name, `after ${how}, the page's focus`);
+    await waitFor(() => gameFocus(game), name, `after ${how}, the game's highlight`);
+  };
+  await keys.press('Tab');
+  await both('Sound on/off', 'the first Tab');
+  await keys.press('Tab');
+  await both('Play', 'the second Tab');
+  // Past the last button, out of the page: the game's highlight goes too.
+  await keys.press('Tab');
+  await waitFor(() => gameFocus(game), null, 'with the focus out of the page, the game\'s highlight');
+  await keys.press('Shift+Tab');
+  await both('Play', 'Shift+Tab from outside');
+  // The game's own keys move its highlight, and the page's focus with it.
+  await keys.press('ArrowUp');
+  await both('Sound on/off', 'ArrowUp from Play');
+  await keys.press('ArrowDown');
+  await both('Play', 'ArrowDown');
+  // Enter is the button's: Play starts a game.
   const from = game.lines.length;
-  await page.keyboard.press('Enter');
+  await keys.press('Enter');
   const q = await game.question(1, from);
-  // Play's button went with the menu: the focus stays on it while the
-  // options come, and Tab goes on to the first of the new buttons.
-  const right = optionName(q, q.right, bankRow(game, q));
-  await mirrorButton(game, right).waitFor({ state: 'attached', timeout: 15000 });
-  assert.equal(await active(), 'Play', 'the focus left Play\'s button when the buttons changed');
-  await page.keyboard.press('Tab');
-  assert.equal(await active(), 'Quit');
-  // The game saw none of those keys: its own focus never showed.
-  assert.equal(game.find((ev) => ev?.ev === 'focus', start), null, 'the game took keys meant for the page');
-  // An option key still picks its option from there.
-  await page.keyboard.press(String(q.right + 1));
+  // An option key still picks its option from the mirror's buttons.
+  await mirrorButton(game, optionName(q, q.right, bankRow(game, q))).waitFor({ state: 'attached', timeout: 15000 });
+  await keys.press(String(q.right + 1));
   const verdict = await game.waitForLine(VERDICT, { from: q.index, timeout: 5000 });
   assert.equal(verdict.text, 'Ans Right');
   assertClean(game);
@@ -85,9 +90,8 @@ test('Tab past the mirror\'s last button leaves the page, and nothing takes the 
   await game.page.keyboard.press('Tab');
   // Long enough for the mirror to compare itself with the game a few times.
   await frames(game, 30);
-  const where = await game.page.evaluate(() => document.activeElement.dataset.name ?? document.activeElement.tagName);
   assert.equal(await game.page.evaluate(() => document.getElementById('access').contains(document.activeElement)), false,
-    `Tab past the last button stayed in the page, on ${where}`);
+    `Tab past the last button stayed in the page, on ${await pageFocus(game)}`);
   assertClean(game);
 });
 
@@ -107,8 +111,8 @@ test('the buttons come and go around the focus without a word: only the player m
   await frames(game, 12);
   assert.deepEqual(await focused(game), [], 'something but the player moved the page\'s focus');
   await game.page.keyboard.press('Tab');
-  await waitFor(() => game.page.evaluate(() => document.activeElement.dataset.name ?? document.activeElement.tagName), 'Quit',
-    'after Tab, the page\'s focus');
+  await waitFor(() => pageFocus(game), 'Quit', 'after Tab, the page\'s focus');
+  await waitFor(() => gameFocus(game), 'Quit', 'after Tab, the game\'s highlight');
   assertClean(game);
 });
 

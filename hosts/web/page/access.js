@@ -1,42 +1,48 @@
 "use strict";
-// The game for a screen reader: beside the canvas, a mirror in real HTML of
+// The game for a screen reader: beside the canvas, a copy in real HTML of
 // what a tap could reach right now (one button per focusable node, laid over
 // the node's box so that touch exploration finds it where it is drawn), the
 // texts on screen (the question, a popup's lines) and a live region that
-// says what the game announces and where its own focus moves. The mirror is
-// invisible; a button that gets the keyboard focus shows an outline over its
-// node.
+// says what the game announces and where its own focus moves. The copy is
+// invisible.
 //
-// Buttons come and go with their nodes without a word: a focused button
-// whose node goes stays where it is, with the focus, until the focus leaves
-// it (Tab goes on to the screen's first button) or its name is back.
+// One focus for both: a button that gets the page's focus (Tab, a screen
+// reader) takes the game's highlight to its node, and when the player moves
+// the highlight with the game's own keys (the arrows, a pad) the page's
+// focus goes to that node's button. What the screen does by itself (a popup
+// taking the highlight, buttons coming and going) moves neither focus and
+// says nothing: a focused button whose node goes stays where it is, with
+// the focus, until the focus leaves it (Tab goes on to the screen's first
+// button) or its name is back; meanwhile the game's highlight is hidden.
 //
-// Keys: while the focus is in the mirror, the browser's own keys work there
-// (Tab moves between its buttons, Enter and Space press them) and the game
-// sees only Escape (the back key) and the option keys 1 to 4 and A to D;
-// elsewhere every key is the game's (Tab and the arrows move its own focus,
-// drawn on the canvas). Console lines: see docs/web.md.
+// Keys: Tab is always the browser's, so the page can be left past the
+// buttons. On a button, Enter and Space press it (the browser's click), the
+// arrows move the game's highlight and the focus with it, and the game gets
+// only Escape (the back key) and the option keys 1 to 4 and A to D;
+// elsewhere every other key is the game's. Console lines: see docs/web.md.
 var quizzaroAccess = (function () {
   var DESIGN_W = 1136, DESIGN_H = 640;
-  // The mirror is compared with the game's state this often (frames).
+  // The copy is compared with the game's state this often (frames).
   var POLL_FRAMES = 6;
   // At most this many announcements stay in the live region.
   var KEEP_SAID = 4;
 
   var canvas = document.getElementById("canvas");
-  var root = document.getElementById("access");
   var textsBox = document.getElementById("access-texts");
   var buttonsBox = document.getElementById("access-buttons");
   var liveRegion = document.getElementById("access-live");
 
-  var state = { focus: null, targets: [], texts: [] };
+  var state = { focus: null, moves: null, targets: [], texts: [] };
   var live = [];         // the buttons of the game's targets, in their order
   var stale = null;      // the focused button whose node went, while it keeps the focus
+  var moves = null;      // the player's moves of the game's highlight, as last seen
+  var follow = false;    // one of them has yet to land on a button (none was there)
   // While the page's own dialog has the focus, the name of the button it
   // came from.
   var back = null;
 
   function buttonOf(el) { return el instanceof Element && el.parentNode === buttonsBox ? el : null; }
+  function within(el, selector) { return el instanceof Element && el.closest(selector) !== null; }
   function named(name) { return live.filter(function (b) { return b.dataset.name === name; })[0] || null; }
 
   // Each element over its box of the game's design space (origin bottom
@@ -55,9 +61,13 @@ var quizzaroAccess = (function () {
     Array.prototype.forEach.call(textsBox.children, function (p, i) { place(p, state.texts[i] && state.texts[i].box); });
   }
 
-  function press(b) {
-    var ok = Module.ccall("quizzaro_access_activate", "number", ["number", "string"], [live.indexOf(b), b.dataset.name]);
-    if (!ok) console.log("page: access button " + JSON.stringify(b.dataset.name) + " is not there any more");
+  // The game's call `fn` for button `b` (its index in the list last sent,
+  // and its name): 1 if its node was there.
+  function call(fn, b) {
+    return Module.ccall(fn, "number", ["number", "string"], [live.indexOf(b), b.dataset.name]);
+  }
+  function hideGameFocus() {
+    if (window.Module && Module._quizzaro_access_hide_focus) Module._quizzaro_access_hide_focus();
   }
 
   // The texts change in place (a countdown ticks without disturbing anyone).
@@ -81,7 +91,9 @@ var quizzaroAccess = (function () {
     b.appendChild(document.createElement("span"));
     b.addEventListener("click", function (e) {
       e.stopPropagation();
-      press(b);
+      if (!call("quizzaro_access_activate", b)) {
+        console.log("page: access button " + JSON.stringify(name) + " is not there any more");
+      }
     });
     return b;
   }
@@ -114,6 +126,7 @@ var quizzaroAccess = (function () {
       return list && list.length ? list.shift() : makeButton(t.name);
     });
     live.forEach(function (b, k) { dress(b, state.targets[k]); });
+    var was = stale;
     stale = null;
     spare.forEach(function (list) {
       list.forEach(function (b) {
@@ -121,6 +134,10 @@ var quizzaroAccess = (function () {
         else if (b.parentNode) buttonsBox.removeChild(b);
       });
     });
+    // The focused button's node went: the game's highlight goes with it.
+    if (stale && stale !== was) hideGameFocus();
+    // Its name is back: so is the game's highlight, on its node.
+    if (was && was === active && live.indexOf(was) >= 0) call("quizzaro_access_focus", was);
     order((stale ? [stale] : []).concat(live), active);
   }
 
@@ -142,41 +159,51 @@ var quizzaroAccess = (function () {
     }
   }
 
-  // Where an event happened: in the mirror, or in an element `selector`
-  // finds (events may come to the window or the document itself).
-  function inRoot(target) { return target instanceof Node && root.contains(target); }
-  function within(target, selector) { return target instanceof Element && target.closest(selector) !== null; }
-
   document.addEventListener("focusin", function (e) {
     if (within(e.target, "#dialog")) {
       // The page's own dialog is a detour: the focus comes back after it.
       if (buttonOf(e.relatedTarget)) back = e.relatedTarget.dataset.name;
-      return;
+    } else {
+      back = null;
     }
-    back = null;
     if (stale && e.target !== stale) {
       buttonsBox.removeChild(stale);
       stale = null;
     }
-    // The game's own highlight would show a second focus.
-    if (inRoot(e.target) && Module._quizzaro_access_hide_focus) Module._quizzaro_access_hide_focus();
+    var b = buttonOf(e.target);
+    if (b) {
+      follow = false;  // the player went elsewhere meanwhile
+      call("quizzaro_access_focus", b);
+    }
+  });
+  document.addEventListener("focusout", function (e) {
+    // Out of the game's buttons (past the last one, out of the window): the
+    // game's highlight goes with the focus.
+    if (buttonOf(e.target) && !buttonOf(e.relatedTarget) && !within(e.relatedTarget, "#dialog")) hideGameFocus();
   });
 
-  // Keys while the focus is in the mirror are the browser's; the game gets
-  // the back key and the option keys only.
+  // Keys on a button are the browser's, but for the game's back key and the
+  // option keys; the arrows move the game's highlight at once, and the
+  // page's focus with it, before the next key. Tab is the browser's
+  // everywhere.
   var gameKeys = /^(Escape|[1-4]|[a-dA-D])$/;
-  function mirrorKeys(e) {
-    if (!inRoot(e.target) || gameKeys.test(e.key)) return;
-    e.stopImmediatePropagation();
+  var arrows = { ArrowUp: 0, ArrowDown: 1, ArrowLeft: 2, ArrowRight: 3 };
+  function keys(e) {
+    if (e.key === "Tab") {
+      e.stopImmediatePropagation();
+    } else if (buttonOf(e.target) && !gameKeys.test(e.key)) {
+      e.stopImmediatePropagation();
+      if (e.type === "keydown" && e.key in arrows && !e.ctrlKey && !e.altKey && !e.metaKey) {
+        e.preventDefault();
+        Module._quizzaro_access_move(arrows[e.key]);
+        Module._quizzaro_access_poll();
+      }
+    }
   }
-  window.addEventListener("keydown", function (e) {
-    mirrorKeys(e);
-    // Elsewhere Tab is the game's, not the browser's way out of the canvas.
-    if (e.key === "Tab" && !inRoot(e.target) && !within(e.target, "#dialog, #ended")) e.preventDefault();
-  }, true);
-  window.addEventListener("keyup", mirrorKeys, true);
+  window.addEventListener("keydown", keys, true);
+  window.addEventListener("keyup", keys, true);
   // A button presses on Enter's keypress, which the game's text input would
-  // cancel: keypresses on the page's own buttons (the mirror's, a dialog's)
+  // cancel: keypresses on the page's own buttons (the copy's, a dialog's)
   // stay theirs.
   window.addEventListener("keypress", function (e) {
     if (within(e.target, "#access, #dialog")) e.stopImmediatePropagation();
@@ -189,9 +216,9 @@ var quizzaroAccess = (function () {
     while (liveRegion.children.length > KEEP_SAID) liveRegion.removeChild(liveRegion.firstChild);
   }
 
-  // The game's state: {"focus": name or null, "targets": [{"name", "box",
-  // "pressed"?, "state"?}], "texts": [{"text", "box"}]}, boxes [x, y, w, h]
-  // in design units.
+  // The game's state: {"focus": name or null, "moves": the player's moves
+  // so far, "targets": [{"name", "box", "pressed"?, "state"?}],
+  // "texts": [{"text", "box"}]}, boxes [x, y, w, h] in design units.
   function update(json) {
     var next;
     try { next = JSON.parse(json); } catch (e) { return; }
@@ -200,7 +227,21 @@ var quizzaroAccess = (function () {
     syncButtons();
     syncTexts();
     placeAll();
-    // The game's own focus moved (keys on the canvas): its name is said.
+    // The player moved the game's highlight: the page's focus goes with it
+    // (once it is on a button: a key pressed while there was none shows it
+    // when the buttons come). Else the highlight stays on the focused
+    // button's node (the screen never takes it from a node still there).
+    if (moves !== null && state.moves !== moves) follow = true;
+    moves = state.moves;
+    var active = buttonOf(document.activeElement);
+    if (follow && state.focus !== null) {
+      follow = false;
+      var to = named(state.focus);
+      if (to && active !== to) to.focus({ preventScroll: true });
+    } else if (active && active !== stale && state.focus !== null && state.focus !== active.dataset.name) {
+      call("quizzaro_access_focus", active);
+    }
+    // The game's own focus moved: its name is said.
     if (state.focus && state.focus !== was) say(state.focus);
   }
 

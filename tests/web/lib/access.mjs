@@ -85,6 +85,23 @@ export async function pressOnce(game, name, timeout = 15000) {
   await button.dispatchEvent('click');
 }
 
+// Where the page's focus is: a mirror button's name, else the element's id
+// or tag.
+export const pageFocus = (game) => game.page.evaluate(() => {
+  const el = document.activeElement;
+  return el?.dataset?.name ?? (el?.id || el?.tagName);
+});
+
+// The name the game's own highlight shows on (its last focus event in the
+// trace), or null while it is hidden.
+export function gameFocus(game) {
+  for (let i = game.lines.length - 1; i >= 0; --i) {
+    const ev = game.lines[i].ev;
+    if (ev?.ev === 'focus') return ev.name ?? null;
+  }
+  return null;
+}
+
 // Waits until `read()` gives `want`; says what it gave instead.
 export async function waitFor(read, want, what, timeout = 5000) {
   const end = Date.now() + timeout;
