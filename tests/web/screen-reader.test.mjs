@@ -95,16 +95,18 @@ test('Tab past the mirror\'s last button leaves the page, and nothing takes the 
   assertClean(game);
 });
 
-test('the buttons come and go around the focus without a word: only the player moves the focus, Tab goes on to the new screen\'s first button', async () => {
+test('the buttons come and go around the focus without a word: only the player moves the focus, Tab goes on to the new screen\'s first button, and the live region says no focus move', async () => {
   const context = await web.context();
   const game = await web.open(context, '?trace');
+  await listen(game);
   await mirrorButton(game, 'Play').waitFor({ state: 'attached', timeout: 15000 });
   await mirrorButton(game, 'Play').focus();
   await watchFocus(game);
   const from = game.lines.length;
   await game.page.keyboard.press('Enter');
   const q = await game.question(1, from);
-  // Past the prize list that shows itself to the options.
+  // Past the prize list that shows itself (its close button the game's own
+  // highlight's while it is there) to the options.
   await game.waitForLine(removed('PrizeList'), { from, timeout: 15000 });
   const row = bankRow(game, q);
   await mirrorButton(game, optionName(q, 3, row)).waitFor({ state: 'attached', timeout: 15000 });
@@ -113,6 +115,13 @@ test('the buttons come and go around the focus without a word: only the player m
   await game.page.keyboard.press('Tab');
   await waitFor(() => pageFocus(game), 'Quit', 'after Tab, the page\'s focus');
   await waitFor(() => gameFocus(game), 'Quit', 'after Tab, the game\'s highlight');
+  await frames(game, 12);
+  // The focused button says where the focus is; the live region says what
+  // the game announces, and no focus move.
+  const names = new Set(['Play', 'Sound on/off', 'Close prize list', ...await buttonNames(game)]);
+  const focusSaid = (await said(game)).filter((t) => names.has(t));
+  assert.deepEqual(focusSaid, [], 'the live region said focus moves');
+  assert.ok((await said(game)).some((t) => /^Question 1\b/.test(t)), 'the question was not said');
   assertClean(game);
 });
 

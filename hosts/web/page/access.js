@@ -3,8 +3,7 @@
 // what a tap could reach right now (one button per focusable node, laid over
 // the node's box so that touch exploration finds it where it is drawn), the
 // texts on screen (the question, a popup's lines) and a live region that
-// says what the game announces and where its own focus moves. The copy is
-// invisible.
+// says what the game announces. The copy is invisible.
 //
 // One focus for both: a button that gets the page's focus (Tab, a screen
 // reader) takes the game's highlight to its node, and when the player moves
@@ -222,7 +221,6 @@ var quizzaroAccess = (function () {
   function update(json) {
     var next;
     try { next = JSON.parse(json); } catch (e) { return; }
-    var was = state.focus;
     state = next;
     syncButtons();
     syncTexts();
@@ -241,8 +239,6 @@ var quizzaroAccess = (function () {
     } else if (active && active !== stale && state.focus !== null && state.focus !== active.dataset.name) {
       call("quizzaro_access_focus", active);
     }
-    // The game's own focus moved: its name is said.
-    if (state.focus && state.focus !== was) say(state.focus);
   }
 
   // Back from the page's dialog to the button the player was on (if it is
