@@ -169,6 +169,22 @@ test('the buttons say what the picture shows: the sound switch\'s position, a us
   assertClean(game);
 });
 
+test('the buttons are a toolbar in an application region, which its description says takes its own keys', async () => {
+  const context = await web.context();
+  const game = await web.open(context, '?trace');
+  await mirrorButton(game, 'Play').waitFor({ state: 'attached', timeout: 15000 });
+  const nodes = await accessibilityNodes(game, { all: true });
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const play = nodes.find((n) => n.role?.value === 'button' && n.name?.value === 'Play');
+  const around = [];
+  for (let n = byId.get(play.parentId); n; n = byId.get(n.parentId)) if (!n.ignored) around.push(n);
+  const roles = around.map((n) => n.role?.value);
+  assert.ok(roles.includes('toolbar') && roles.includes('application'), `Play is in ${roles.join(' < ')}`);
+  const description = around.find((n) => n.role?.value === 'application').description?.value ?? '';
+  assert.match(description, /take their own keys/, 'the application region\'s description');
+  assertClean(game);
+});
+
 test('axe-core finds no violation on the menu, a question, a popup and the end popup', async () => {
   const context = await web.context();
   const game = await web.open(context, '?trace');

@@ -18,7 +18,10 @@
 // buttons. On a button, Enter and Space press it (the browser's click), the
 // arrows move the game's highlight and the focus with it, and the game gets
 // only Escape (the back key) and the option keys 1 to 4 and A to D;
-// elsewhere every other key is the game's. Console lines: see docs/web.md.
+// elsewhere every other key is the game's. The buttons are a toolbar in an
+// application region, so that a screen reader leaves these keys to the page
+// (Orca switches to its focus mode there by itself). Console lines: see
+// docs/web.md.
 var quizzaroAccess = (function () {
   var DESIGN_W = 1136, DESIGN_H = 640;
   // The copy is compared with the game's state this often (frames).
