@@ -52,8 +52,6 @@ std::string lifelineName(std::size_t lifeline)
 }
 constexpr const char* kOptionLetters[4] = {"A", "B", "C", "D"};
 constexpr const char* kShortcuts[4] = {"a1", "b2", "c3", "d4"};
-// A used lifeline whose badge offers it again, for a listener.
-constexpr const char* kUsedOffer = "used, a video gives it back";
 
 std::string videoOfferKey(int lifeline) { return format("VideoAdshow_%d", lifeline); }
 
@@ -516,7 +514,7 @@ void Playarea::useLifeline(int k)
     if (settings().getBool(key)) {
         // Used all the same: a press now asks for the video, as the badge shows.
         watchVideo[i]->runAction(act::seq(act::delay(1.0),
-                                          act::call([this, i] { lifeLine[i]->setAccessState(kUsedOffer); }),
+                                          act::call([this, i] { lifeLine[i]->setAccessState(tr(Text::UsedOffer)); }),
                                           act::fadeTo(0, 255)));
         lifeLine[i]->setOpacity(255);
         settings().setBool(key, false);
@@ -571,11 +569,10 @@ void Playarea::useFiftyFifty()
                                std::vector<std::string> left;
                                for (std::size_t i = 0; i < 4; ++i) {
                                    if (ansText[i]->getOpacity() == 0) continue;
-                                   left.push_back(format("%s: %s", kOptionLetters[i], ansText[i]->getString().c_str()));
+                                   left.push_back(std::string(kOptionLetters[i]) + ": " + ansText[i]->getString());
                                }
                                if (left.size() == 2) {
-                                   announce(format("50:50: two wrong answers are gone; left are %s and %s.",
-                                                   left[0].c_str(), left[1].c_str()));
+                                   announce(tr(Text::SaidFiftyFifty, {left[0], left[1]}));
                                }
                            }
                        })));
