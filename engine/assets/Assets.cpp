@@ -179,6 +179,7 @@ std::optional<std::filesystem::path> Assets::resolve(std::string_view name)
     // Looked up once per name: sounds resolve their file at every play.
     std::string key(name);
     if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
+    if (awaited_.contains(key)) return std::nullopt;
     auto p = find(name);
     if (!p) reportOnce(name, plainName(name) ? "is missing" : "is not a name inside the asset folder");
     resolved_.emplace(std::move(key), p);
@@ -199,6 +200,7 @@ Size Assets::imageSize(std::string_view name)
 {
     const std::string key(name);
     if (auto it = sizes_.find(key); it != sizes_.end()) return it->second;
+    if (awaited_.contains(key)) return kPlaceholderSize;
     Size size = kPlaceholderSize;
     if (auto p = resolve(name)) {
         std::string problem;

@@ -55,6 +55,15 @@ public:
     Size imageSize(std::string_view name);
     static constexpr Size kPlaceholderSize{64, 64};
 
+    // Names a host brings later (an asset package still on its way): until
+    // then they are not found, without a report and without the answer
+    // being kept, so that asking again after their arrival finds them. The
+    // host sets the folder that holds them (setSearchPaths) and an empty
+    // set once they are there, then refreshes what the scene made of them
+    // (Node::assetsChanged).
+    void setAwaited(std::unordered_set<std::string> names) { awaited_ = std::move(names); }
+    [[nodiscard]] bool awaited(std::string_view name) const { return awaited_.contains(std::string(name)); }
+
     // Names reported missing so far (tests, and the once-only rule).
     [[nodiscard]] const std::unordered_set<std::string>& reportedMissing() const { return missing_; }
     // Reports a problem with the asset `name`, the first time only, with the
@@ -71,6 +80,7 @@ private:
     std::unordered_map<std::string, Size> sizes_;
     std::unordered_map<std::string, std::optional<std::filesystem::path>> resolved_;
     std::unordered_set<std::string> missing_;
+    std::unordered_set<std::string> awaited_;
 };
 
 }  // namespace engine
