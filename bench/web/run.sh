@@ -22,10 +22,10 @@ if [ ! -f "$busy/build.ninja" ]; then
 else
   cmake "$busy" -DQUIZZARO_WEB_PREFIX="$prefix" >/dev/null
 fi
-cmake --build "$busy" -j "$(nproc)" --target quizzaro_busy_frame >/dev/null
+cmake --build "$busy" -j "${QUIZZARO_JOBS:-$(nproc)}" --target quizzaro_busy_frame >/dev/null
 
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/release" -j "$(nproc)" --target quizzaro_bench >/dev/null
+cmake --build "$root/build/release" -j "${QUIZZARO_JOBS:-$(nproc)}" --target quizzaro_bench >/dev/null
 
 (cd "$root/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
 # Lighthouse (pinned by bench/web's lockfile), for its mobile run.

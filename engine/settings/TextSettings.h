@@ -10,6 +10,12 @@
 // cannot land while the settings can (a value too big for the storage to
 // hold twice): the settings then replace it, said once. A storage that cannot
 // be read is never written over.
+//
+// Other writers may share the value (a second tab of the game): what they
+// changed since this store last read or wrote it is taken in before each
+// save, and on `refresh()` (a host calls it when it hears of such a write),
+// so that a save never undoes another writer's change. Keys this store
+// changed and has not saved since stay as this store set them.
 
 #include <map>
 #include <memory>
@@ -52,12 +58,22 @@ public:
     // The key a damaged value was kept under; empty when none was.
     [[nodiscard]] const std::string& keptAside() const { return keptAside_; }
 
+    // Takes in what another writer changed in the stored value since this
+    // store last read or wrote it; a damaged value is kept aside, as at
+    // loading, while this store's values stay.
+    void refresh();
+
 protected:
     bool persist(const SettingsMap& values) override;
 
 private:
     void load();
-    bool moveAside();
+    // Copies the damaged value aside; `then` says what the game goes on with.
+    bool moveAside(std::string_view then);
+    // A damaged value met (at loading or later): kept aside once.
+    void damagedFound(const std::string& text, const std::string& problem, std::string_view then);
+    // The stored settings are `now`: what changed from stored_ to them comes in.
+    void takeIn(const SettingsMap& now);
     // Outside text (a storage's reason, a parser's message) cut short.
     static std::string shortened(const std::string& text);
 
@@ -65,10 +81,16 @@ private:
     std::string key_;
     std::string where_;
     std::string keptAside_;
+    // The values as this store last read them from the storage or wrote them
+    // there: another writer's changes are told from it.
+    SettingsMap stored_;
+    // The damaged value last met (its hash): it is kept aside once.
+    std::optional<std::size_t> damagedSeen_;
     // The damaged value still only under key_: it must not be replaced until
     // it has been copied aside.
     std::optional<std::string> damaged_;
     std::string damagedProblem_;
+    std::string damagedThen_;
     bool asideReported_ = false;
     bool unreadable_ = false;
 };

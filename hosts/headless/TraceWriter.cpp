@@ -26,6 +26,7 @@ void TraceWriter::write(const char* ev, ordered_json fields)
     line_ = obj.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     line_ += '\n';
     std::fwrite(line_.data(), 1, line_.size(), out_);
+    ++events_;
 }
 
 void TraceWriter::log(std::string_view text) { write("log", {{"text", std::string(text)}}); }

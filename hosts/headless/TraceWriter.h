@@ -1,6 +1,7 @@
 #pragma once
 // The headless trace: one JSON object a line, stamped with the virtual clock.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,9 @@ public:
 
     void setTime(double t) { time_ = t; }
     [[nodiscard]] double time() const { return time_; }
+    // How many events have been written: a host can tell whether something
+    // it did had any effect on the game.
+    [[nodiscard]] std::size_t events() const { return events_; }
 
     // An event with its fields; t and ev come first.
     void write(const char* ev, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
@@ -46,6 +50,7 @@ public:
 private:
     std::FILE* out_;
     double time_ = 0;
+    std::size_t events_ = 0;
     std::string line_;
 };
 

@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/ImageFile.h"
@@ -30,6 +32,7 @@
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "engine/settings/TextSettings.h"
+#include "game/frame/Language.h"
 #include "hosts/SdlInput.h"
 #include "hosts/Session.h"
 #include "hosts/WindowView.h"
@@ -70,16 +73,21 @@ EM_JS(int, audioRunning, (), {
 EM_JS(void, pageReady, (), { quizzaroPage.ready(); });
 EM_JS(void, pageFirstFrame, (), { quizzaroPage.firstFrame(); });
 EM_JS(void, pageEnded, (), { quizzaroPage.ended(); });
-EM_JS(void, pageSay, (const char* text), { console.log("page: " + UTF8ToString(text)); });
+// A debug line of the page's: on the console only with ?trace.
+EM_JS(void, pageDebug, (const char* text), { quizzaroPage.debug(UTF8ToString(text)); });
 EM_JS(int, pagePortrait, (), { return quizzaroPage.portrait() ? 1 : 0; });
 EM_JS(int, pageTakeBacks, (), { return quizzaroPage.takeBacks(); });
+EM_JS(void, pageBackIgnored, (), { quizzaroPage.backIgnored(); });
 EM_JS(void, pageBackbuffer, (int* width, int* height), {
     var b = quizzaroPage.backbuffer();
     HEAP32[width >> 2] = b.width;
     HEAP32[height >> 2] = b.height;
 });
 EM_JS(void, pageAudioOpened, (), { quizzaroPage.audioOpened(); });
+EM_JS(void, pageDialogPad, (const char* action), { quizzaroPage.dialogPad(UTF8ToString(action)); });
 EM_JS(void, pageProgress, (int done, int total), { quizzaroPage.progress(done, total); });
+// The page's own words follow the game's language.
+EM_JS(void, pageLanguage, (const char* code), { quizzaroWords.set(UTF8ToString(code)); });
 // clang-format on
 
 double seconds() { return emscripten_get_now() / 1000.0; }
@@ -137,6 +145,8 @@ private:
     static int imageSteps(const PackedImage& image) { return static_cast<int>(image.cost / kCostPerStep) + 1; }
     void handle(const SDL_Event& e);
     void play(const SDL_Event& e);
+    void browserBack();
+    bool dialogTakes(const SDL_Event& e);
     bool backKeyTaken(const SDL_Event& e);
     void touchCancelled(int id, const EmscriptenTouchEvent& e);
     void fitBackbuffer();
@@ -179,6 +189,9 @@ private:
     bool portrait_ = false;
     bool mouseDown_ = false;
     bool backDown_ = false;
+    // Pad buttons (pad, button) that went down on one of the app's dialogs:
+    // their release is the dialog's too.
+    std::set<std::pair<SDL_JoystickID, Uint8>> padOnDialog_;
     engine::Vec2 mousePoint_;
     std::optional<SDL_FingerID> finger_;
     engine::Vec2 fingerPoint_;
@@ -187,6 +200,8 @@ private:
     double owed_ = 0;
     std::uint64_t steps_ = 0;
     bool drawn_ = false;
+    // The language the page was last told; nothing yet: it goes by its own guess until the first frame.
+    std::optional<Language> language_;
     bool audioStarted_ = false;
     bool ended_ = false;
 };
@@ -196,7 +211,9 @@ WebHost* g_host = nullptr;
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*)
 {
     if (g_host == nullptr || g_host->ended_) return EM_FALSE;
-    g_host->setBackground(e->hidden != 0, g_host->portrait_);
+    // Upright as the phone is now: it may have been turned while hidden, and
+    // no frame has been drawn since.
+    g_host->setBackground(e->hidden != 0, pagePortrait() != 0);
     std::fflush(stdout);
     return EM_FALSE;
 }
@@ -367,10 +384,13 @@ bool WebHost::openCanvas()
         std::fprintf(stderr, "quizzaro: cannot start SDL (%s)\n", SDL_GetError());
         return false;
     }
-    // The page sizes the canvas with CSS; a window of another size makes SDL
-    // follow the CSS size (times the device pixel ratio) from then on.
+    // The page sizes the canvas with CSS and says its backbuffer in device
+    // pixels; SDL's window is that backbuffer (fitBackbuffer), without SDL's
+    // own high-density scaling: that measures the drawable as the CSS size
+    // cut to whole points times the ratio, a few pixels short of the
+    // backbuffer, and the frame then misses a strip at the top, squashed.
     window_ = SDL_CreateWindow("Quizzaro", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         std::fprintf(stderr, "quizzaro: cannot open the canvas (%s)\n", SDL_GetError());
         return false;
@@ -433,6 +453,7 @@ void WebHost::startGame()
                                                       "the browser's local storage");
     };
     startSession(cfg, std::move(java));
+    watchOtherTabs(kSettingsKey);
     resized();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     last_ = seconds();
@@ -490,16 +511,22 @@ void WebHost::touchCancelled(int id, const EmscriptenTouchEvent&)
 }
 
 // The canvas's backbuffer is exactly the device pixels the page laid it out
-// on (the runtime's own sizing can come out a pixel short, then stretched).
+// on, and SDL's window (what the renderer draws to) is exactly that too: the
+// runtime's own sizing follows the CSS size, which is no whole number of
+// pixels, and comes out a few pixels short.
 void WebHost::fitBackbuffer()
 {
     int w = 0, h = 0;
     pageBackbuffer(&w, &h);
     if (w <= 0 || h <= 0) return;
-    int cw = 0, ch = 0;
+    int ww = 0, wh = 0, cw = 0, ch = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
     emscripten_get_canvas_element_size("#canvas", &cw, &ch);
-    if (cw == w && ch == h) return;
-    emscripten_set_canvas_element_size("#canvas", w, h);
+    if (ww == w && wh == h && cw == w && ch == h) return;
+    // Sizes the canvas as well (SDL leaves its CSS size to the page).
+    if (ww != w || wh != h) SDL_SetWindowSize(window_, w, h);
+    emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+    if (cw != w || ch != h) emscripten_set_canvas_element_size("#canvas", w, h);
     if (renderer_ != nullptr) SDL_RenderSetViewport(renderer_, nullptr);
 }
 
@@ -514,12 +541,48 @@ void WebHost::handle(const SDL_Event& e)
     }
     // Pads plugged in or pulled out count whatever the app is doing.
     if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+            std::erase_if(padOnDialog_, [&](const auto& held) { return held.first == e.cdevice.which; });
+        }
         input_.handle(e);
         return;
     }
     // In the background (hidden, or upright behind the notice) nothing the
     // player does reaches the game.
     if (!background_) play(e);
+}
+
+// While one of the app's dialogs is open the game gets no input, as on a
+// phone where the dialog is a window of its own: no press begins, no key,
+// pad button or stick reaches it (the page keeps the dialog's keys, and a
+// pad works the dialog). What was pressed before still ends in the game.
+bool WebHost::dialogTakes(const SDL_Event& e)
+{
+    if (e.type == SDL_CONTROLLERBUTTONUP && padOnDialog_.erase({e.cbutton.which, e.cbutton.button}) != 0) return true;
+    if (java_->openDialogs().empty()) return false;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_FINGERDOWN:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONUP: return true;
+    case SDL_CONTROLLERBUTTONDOWN: {
+        padOnDialog_.insert({e.cbutton.which, e.cbutton.button});
+        const char* action = nullptr;
+        switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: action = "press"; break;
+        case SDL_CONTROLLER_BUTTON_B: action = "back"; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: action = "previous"; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: action = "next"; break;
+        default: break;
+        }
+        if (action != nullptr) pageDialogPad(action);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 // The back key reaches the game only while none of the app's dialogs is
@@ -542,7 +605,7 @@ bool WebHost::backKeyTaken(const SDL_Event& e)
 
 void WebHost::play(const SDL_Event& e)
 {
-    if (backKeyTaken(e)) return;
+    if (dialogTakes(e) || backKeyTaken(e)) return;
     if (input_.handle(e)) return;  // keys and pads
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
     switch (e.type) {
@@ -593,6 +656,22 @@ void WebHost::play(const SDL_Event& e)
     }
 }
 
+// The browser's back is the back key, pressed and released. One that had
+// no effect on the game (in a game, or behind the turn-your-phone notice)
+// used up the page's history entry for nothing: the page says that the next
+// one leaves.
+void WebHost::browserBack()
+{
+    const std::size_t before = trace_->events();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_AC_BACK;
+    handle(key);
+    key.type = SDL_KEYUP;
+    handle(key);
+    if (trace_->events() == before) pageBackIgnored();
+}
+
 void WebHost::step()
 {
     const double clock = static_cast<double>(steps_) * kStep;
@@ -615,15 +694,7 @@ void WebHost::frame()
     engine::Director& director = engine::Director::instance();
     trace_->setTime(static_cast<double>(steps_) * kStep);
     if ((pagePortrait() != 0) != portrait_) setBackground(hidden_, !portrait_);
-    // The browser's back is the back key, pressed and released.
-    for (int n = pageTakeBacks(); n > 0 && !background_; --n) {
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.keysym.sym = SDLK_AC_BACK;
-        SDL_PushEvent(&key);
-        key.type = SDL_KEYUP;
-        SDL_PushEvent(&key);
-    }
+    for (int n = pageTakeBacks(); n > 0; --n) browserBack();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
 
@@ -643,6 +714,10 @@ void WebHost::frame()
         finish();
         return;
     }
+    if (const Language language = currentLanguage(); language != language_) {
+        language_ = language;
+        pageLanguage(std::string(languageCode(language)).c_str());
+    }
     context_->drawFrame(director);
     SDL_RenderPresent(renderer_);
     const std::size_t caughtUp = audio_->resumeHeld();
@@ -650,7 +725,7 @@ void WebHost::frame()
         audioStarted_ = true;
         const std::string line = "sound output running; " + std::to_string(caughtUp) +
                                  " effect(s) started before it joined in step";
-        pageSay(line.c_str());
+        pageDebug(line.c_str());
     }
     std::fflush(stdout);
     if (!drawn_) {

@@ -64,6 +64,14 @@ EM_JS(int, storageSet, (const char* key, const char* text, int length, char** wh
         return 1;
     }
 });
+// Another tab wrote the key (or cleared the storage: no key).
+EM_JS(void, storageWatch, (const char* key), {
+    var name = UTF8ToString(key);
+    window.addEventListener("storage", function (e) {
+        if (e.storageArea !== window.localStorage || (e.key !== null && e.key !== name)) return;
+        if (Module["_quizzaro_settings_changed"]) Module["_quizzaro_settings_changed"]();
+    });
+});
 // clang-format on
 
 struct Free {
@@ -96,4 +104,13 @@ bool LocalStorage::write(std::string_view key, std::string_view text, std::strin
     if (failed == 0) return true;
     if (problem) *problem = why ? std::string(why.get()) : "the storage refused it (no memory for the reason)";
     return false;
+}
+
+void watchOtherTabs(const char* key) { storageWatch(key); }
+
+// Another tab of the game wrote the settings: what it changed comes in, so
+// that this tab neither shows nor saves back what it had before.
+extern "C" EMSCRIPTEN_KEEPALIVE void quizzaro_settings_changed()
+{
+    if (auto* store = dynamic_cast<engine::TextSettings*>(&engine::settings())) store->refresh();
 }

@@ -172,3 +172,71 @@ TEST(TextSettings, MessagesQuoteAShortExcerptOfAHugeValue)
 }
 
 }  // namespace
+
+// Two stores on one storage, as two tabs of the game on one local storage.
+namespace {
+
+TEST(TextSettings, AWriteLeavesWhatAnotherWriterChangedSinceAsItIs)
+{
+    auto storage = std::make_shared<MemoryTextStorage>();
+    auto first = open(storage);
+    auto second = open(storage);
+    for (auto* s : {first.get(), second.get()}) {
+        s->setBool("VideoAdshow_0", true);
+        s->setBool("VideoAdshow_1", true);
+        s->flush();
+    }
+    first->setBool("VideoAdshow_0", false);  // the offer used in the first
+    first->flush();
+    second->setBool("VideoAdshow_1", false);  // the second, knowing nothing of it yet
+    second->flush();
+    auto after = open(storage);
+    EXPECT_FALSE(after->getBool("VideoAdshow_0", true)) << "the second store undid the first one's write";
+    EXPECT_FALSE(after->getBool("VideoAdshow_1", true));
+    EXPECT_FALSE(second->getBool("VideoAdshow_0", true)) << "the second store did not take the first one's write in";
+}
+
+TEST(TextSettings, ARefreshTakesInAnotherWritersChangesButKeepsTheStoresOwnUnsavedOnes)
+{
+    auto storage = std::make_shared<MemoryTextStorage>();
+    auto first = open(storage);
+    first->setInt("DayChange", 3);
+    first->setBool("isVideoClosed", true);
+    first->setString("Gone", "soon");
+    first->flush();
+    auto second = open(storage);
+    second->setInt("DayChange", 4);  // not saved yet
+
+    // The other writer changes two keys, adds one and drops one.
+    storage->values[kKey] = engine::serializeSettings({{"DayChange", 9}, {"isVideoClosed", false}, {"New", 1}});
+    second->refresh();
+    EXPECT_FALSE(second->getBool("isVideoClosed", true));
+    EXPECT_EQ(second->getInt("New"), 1);
+    EXPECT_FALSE(second->getString("Gone")) << "a key the other writer removed stayed";
+    EXPECT_EQ(second->getInt("DayChange"), 4) << "the store's own unsaved write was lost";
+    second->flush();
+    EXPECT_EQ(storage->values.at(kKey),
+              engine::serializeSettings({{"DayChange", 4}, {"isVideoClosed", false}, {"New", 1}}));
+}
+
+TEST(TextSettings, AnotherWritersDamagedValueIsKeptAsideOnceAndTheStoresValuesStay)
+{
+    auto storage = std::make_shared<MemoryTextStorage>();
+    auto s = open(storage);
+    s->setInt("DayChange", 3);
+    s->flush();
+    storage->values[kKey] = "{damaged";
+    testing::internal::CaptureStderr();
+    s->refresh();
+    s->refresh();
+    s->flush();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(storage->values.at("quizzaro.settings.corrupt-1"), "{damaged");
+    EXPECT_EQ(storage->values.count("quizzaro.settings.corrupt-2"), 0u) << "kept aside twice";
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "said once: " << err;
+    EXPECT_NE(err.find("keeping the game's settings"), std::string::npos) << err;
+    EXPECT_EQ(s->getInt("DayChange"), 3);
+    EXPECT_EQ(open(storage)->getInt("DayChange"), 3);
+}
+
+}  // namespace

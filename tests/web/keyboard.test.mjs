@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { sleep } from './lib/flows.mjs';
-import { added, removed, scene } from './lib/game.mjs';
+import { AT, added, removed, scene } from './lib/game.mjs';
+import { fakePads, frames, padPress } from './lib/pad.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
 
 const web = useBrowser();
@@ -22,12 +23,14 @@ function focusName(game) {
   return null;
 }
 
-// Frames the page has drawn from now on: after two, the game has had a
-// frame of its own to take what came before.
-const frames = (game, n = 2) => game.page.evaluate((count) => new Promise((resolve) => {
-  const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
-  next(count);
-}), n);
+// The box of the game's focus now (design units, origin bottom left), or null.
+function focusBox(game) {
+  for (let i = game.lines.length - 1; i >= 0; --i) {
+    const ev = game.lines[i].ev;
+    if (ev?.ev === 'focus') return ev.box ?? null;
+  }
+  return null;
+}
 
 // Presses (`press`) until the focus shows on a name `want` accepts, one
 // press at a time: the next only once the game has taken the last one
@@ -125,47 +128,20 @@ test('a whole game won by keys alone: the focus moved by Tab and the arrows, opt
   assertClean(game);
 });
 
-// A pad in the browser's Gamepad API, as the page's script sees it: the
-// standard mapping, buttons changed by the test (each change a new time
-// stamp, as a real pad's state has).
-const fakePads = `(() => {
-  const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
-                axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
-  let plugged = true;
-  Object.defineProperty(Navigator.prototype, 'getGamepads', { configurable: true, value: () => [plugged ? pad : null] });
-  const event = (type) => {
-    const e = new Event(type);
-    Object.defineProperty(e, 'gamepad', { value: pad });
-    window.dispatchEvent(e);
-  };
-  window.__pad = {
-    set(button, down) {
-      pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
-      pad.timestamp += 1;
-    },
-    plug(on) {
-      plugged = on;
-      pad.connected = on;
-      pad.timestamp += 1;
-      event(on ? 'gamepadconnected' : 'gamepaddisconnected');
-    },
-  };
-})();`;
-const PAD = { a: 0, b: 1, up: 12, down: 13, left: 14, right: 15 };
-
 test('a gamepad: plugged in it moves the focus and presses, pulled out it does nothing, plugged in again it plays', async () => {
   const context = await web.context();
   await context.addInitScript({ content: fakePads });
   const game = await web.open(context, '?trace');
-  // A button held down for a frame of the game's, then let go.
-  const button = async (name) => {
-    await game.page.evaluate((b) => window.__pad.set(b, true), PAD[name]);
-    await frames(game);
-    await game.page.evaluate((b) => window.__pad.set(b, false), PAD[name]);
-    await frames(game);
-  };
+  const button = (name) => padPress(game, name);
   await game.waitForLine(/^input: game controller ".*" connected$/, { from: 0 });
-  await focusTo(game, 'Play', () => button('down'));
+  // The D-pad towards Play from where the focus shows (the first press
+  // shows it; the menu has buttons above and below Play).
+  const towardsPlay = () => {
+    const box = focusBox(game);
+    if (!box) return button('down');
+    return button(box[1] + box[3] / 2 < AT.play[1] ? 'up' : 'down');
+  };
+  await focusTo(game, 'Play', towardsPlay);
 
   // Pulled out: its buttons do nothing.
   let from = game.lines.length;

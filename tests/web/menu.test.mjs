@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import { expectMenu, sleep } from './lib/flows.mjs';
 import { AT, added, javaCall, native, removed, scene, settingsIn, waitForSettings } from './lib/game.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
+import { hidingScript, setHidden } from './lib/visibility.mjs';
 
 const web = useBrowser();
 const KEY = 'quizzaro.settings';
@@ -53,17 +54,44 @@ test('the exit dialog: NO leaves the menu as it was, YES ends the game and offer
   await dialog.waitFor({ state: 'visible', timeout: 10000 });
   await dialog.getByRole('button', { name: 'YES' }).click();
   await game.waitForLine((ev) => ev?.ev === 'exit', { from });
-  const again = page.getByRole('button', { name: 'Start again' });
-  await again.waitFor({ state: 'visible', timeout: 10000 });
+  await page.getByRole('button', { name: 'Start again' }).waitFor({ state: 'visible', timeout: 10000 });
   assert.match(await page.locator('body').innerText(), /The game has ended/);
   assert.equal(await page.locator('#canvas').isVisible(), false, 'the game still shows after it ended');
 
-  // Starting again: the game comes back to its first frame and its menu.
-  game.mark = game.lines.length;
-  await Promise.all([page.waitForEvent('load'), again.click()]);
-  await game.waitForFirstFrame();
+  // Starting again by keys: the game comes back to its first frame and its menu.
+  await startAgainByKeys(game);
   await game.waitForLine(scene('MainScreen'));
   await expectMenu(context, game, 'menu_after_restart');
+  assertClean(game);
+});
+
+// The end page by keys alone: "Start again" has the focus as it comes; Tab
+// goes on past it (to the browser's own parts: none in a headless one, so
+// the focus is nowhere) and comes back; Enter starts again.
+async function startAgainByKeys(game) {
+  const page = game.page;
+  const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+  await page.locator('#ended').waitFor({ state: 'visible', timeout: 10000 });
+  await sleep(300);
+  assert.equal(await focused(), 'restart', '"Start again" does not have the focus');
+  await page.keyboard.press('Tab');
+  assert.notEqual(await focused(), 'restart', 'Tab did not go on past "Start again"');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'restart', 'Tab did not come back to "Start again"');
+  game.mark = game.lines.length;
+  await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
+  await game.waitForFirstFrame();
+}
+
+test('the failure page after the game stopped: "Start again" has the focus, and the keys start again', async () => {
+  const context = await web.context();
+  const game = await web.open(context);
+  await sleep(1000);
+  // The runtime's report of an abort, as it makes it.
+  await game.page.evaluate(() => Module.onAbort('a test stop'));
+  assert.match(await game.page.locator('#ended').innerText(), /The game stopped because of an error/);
+  assert.deepEqual(game.errors.splice(0), ['console error: page: the game stopped: a test stop']);
+  await startAgainByKeys(game);
   assertClean(game);
 });
 
@@ -130,13 +158,10 @@ test('a damaged stored value is reported, kept aside and never overwritten; the 
 
 test('a hidden page is the app in the background: the game pauses, and resumes when the page is shown', async () => {
   const context = await web.context();
+  await context.addInitScript({ content: hidingScript });
   const game = await web.open(context);
   await sleep(1000);
-  const visibility = (hidden) => game.page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+  const visibility = (hidden) => setHidden(game, hidden);
   // Hidden on the loading screen, which leaves for the play screen after
   // 2.5 s of game time: while hidden it stays, and the time hidden is not
   // counted (the trace's clock runs on, paused).

@@ -3,7 +3,7 @@
 // build on the server) taken for the next start without mixing the two.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
@@ -12,6 +12,7 @@ import { launchBrowser, launchProfile } from './lib/browser.mjs';
 import { homeToMenu } from './lib/flows.mjs';
 import { GamePage, added, scene } from './lib/game.mjs';
 import { host } from './lib/host.mjs';
+import { serve } from './lib/server.mjs';
 import { assertClean, desktop, root, webDir } from './lib/setup.mjs';
 
 let browser;
@@ -90,6 +91,81 @@ test('after one visit a whole game plays with the server stopped', async () => {
   await game.waitForLine(added('WrongAns'), { from: verdict.index, timeout: 20000 });
   await sleep(3500);
   await homeToMenu(context, game, 'menu_offline');
+  assertClean(game);
+});
+
+test('a host missing a file of the offline copy: said once, nothing left in the cache, and a later visit tries again', async () => {
+  const dir = scratch('quizzaro-incomplete-');
+  cpSync(webDir, dir, { recursive: true });
+  unlinkSync(join(dir, 'icon-maskable-512.png'));
+  const site = await host(dir);
+  cleanup.push(() => site.stop());
+  const context = await browser.newContext(desktop);
+  cleanup.push(() => context.close());
+  const game = await GamePage.open(context, `${site.url}?trace`);
+  const said = /^page: offline play is not available here \(.*icon-maskable-512\.png: 404/;
+  await game.waitForLine(said, { from: 0, timeout: 30000 });
+  // The install is over (its worker gone), its partial cache deleted.
+  const settled = Date.now() + 20000;
+  for (;;) {
+    const state = await game.page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return { workers: r ? [r.installing, r.waiting, r.active].filter(Boolean).length : 0, caches: await caches.keys() };
+    });
+    if (state.workers === 0 && state.caches.length === 0) break;
+    assert.ok(Date.now() < settled, `the failed install left ${JSON.stringify(state)}`);
+    await sleep(200);
+  }
+  await game.waitForLine(scene('MainScreen'), { from: 0 });
+  assert.equal(game.lines.filter((l) => said.test(l.text)).length, 1, 'said more than once');
+  // The host has the file again: the next visit makes the offline copy.
+  site.use(webDir);
+  await game.reload();
+  assert.equal(await workerReady(game), true);
+  assert.deepEqual(await cacheNames(game), [`quizzaro-${buildOf(webDir).version}`]);
+  assertClean(game);
+});
+
+test('what the offline worker answers keeps the host\'s policy and nosniff: with the server stopped, a page of the same site cannot frame the game', async () => {
+  const site = await host(webDir);
+  cleanup.push(() => site.stop());
+  const context = await browser.newContext(desktop);
+  cleanup.push(() => context.close());
+  const game = await GamePage.open(context, `${site.url}?trace`);
+  assert.equal(await workerReady(game), true);
+  await site.stop();
+
+  // Everything now comes from the worker: the page (put in its cache by the
+  // worker), a script of the page (the same) and the program (put there by
+  // the loader on the first visit).
+  const answers = new Map();
+  game.page.on('response', (r) => {
+    const name = new URL(r.url()).pathname.slice(1) || 'index.html';
+    if (r.fromServiceWorker()) answers.set(name, r.headers());
+  });
+  await game.reload();
+  await game.waitForLine(scene('MainScreen'));
+  for (const name of ['index.html', 'page.js', 'quizzaro.wasm', 'quizzaro.js']) {
+    const headers = answers.get(name);
+    assert.ok(headers, `${name} did not come from the worker: ${[...answers.keys()]}`);
+    assert.match(headers['content-security-policy'] ?? '', /frame-ancestors 'none'/, `${name}'s policy`);
+    assert.equal(headers['x-content-type-options'], 'nosniff', `${name}'s nosniff`);
+  }
+  assert.equal(answers.get('quizzaro.wasm')['content-type'], 'application/wasm');
+
+  // Another port of 127.0.0.1 is the same site: the worker answers its frame.
+  const dir = scratch('quizzaro-framer-');
+  writeFileSync(join(dir, 'frame.html'), `<!doctype html><iframe src="${site.url}"></iframe>`);
+  const framer = await serve(dir);
+  cleanup.push(() => framer.close());
+  const page = await context.newPage();
+  const refused = [];
+  page.on('console', (m) => { if (/frame-ancestors/.test(m.text())) refused.push(m.text()); });
+  await page.goto(`${framer.url}frame.html`, { waitUntil: 'load' });
+  const frame = page.frames().find((f) => f !== page.mainFrame());
+  assert.notEqual(frame?.url(), site.url, 'the game opened in a frame of another page');
+  assert.ok(refused.length > 0, 'the browser did not refuse the frame');
+  // (the refusal is the framing page's console error, not the game's)
   assertClean(game);
 });
 

@@ -8,6 +8,7 @@ import { test } from 'node:test';
 import { sleep } from './lib/flows.mjs';
 import { AT, GamePage, native, probeScript, scene } from './lib/game.mjs';
 import { assertClean, useBrowser } from './lib/setup.mjs';
+import { hidingScript, setHidden } from './lib/visibility.mjs';
 
 const web = useBrowser();
 const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -17,17 +18,15 @@ const dialogShown = (ev) => ev?.ev === 'dialog';
 const paused = (ev) => ev?.ev === 'pause';
 const resumed = (ev) => ev?.ev === 'resume';
 
-async function setHidden(game, hidden) {
-  await game.page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+// A phone's page, to be hidden and shown as the browser does it.
+async function phonePage() {
+  const context = await web.context({ ...phone, viewport: landscape });
+  await context.addInitScript({ content: hidingScript });
+  return { context, game: await web.open(context) };
 }
 
 test('upright mid-question the game waits: 10 s later the countdown is where it was; hidden and upright resume only together', async () => {
-  const context = await web.context({ ...phone, viewport: landscape });
-  const game = await web.open(context);
+  const { game } = await phonePage();
   const q = await game.startGame({ touch: true });
   await sleep(Math.max(0, q.at + 7000 - Date.now()));
 
@@ -47,6 +46,23 @@ test('upright mid-question the game waits: 10 s later the countdown is where it 
   assert.equal(game.find(/^(Ans Right|wrong Ans)$/, from), null, 'the question was decided behind the notice');
   const verdict = await game.answer(q, q.right, { touch: true });
   assert.equal(verdict.text, 'Ans Right');
+  assertClean(game);
+});
+
+test('hidden, turned upright and shown again: the game stays in the background, not a frame of it resumes', async () => {
+  const { game } = await phonePage();
+  await sleep(1500);
+  const from = game.lines.length;
+  await setHidden(game, true);
+  await game.waitForLine(paused, { from, timeout: 3000 });
+  // Turned while hidden: the page draws no frame before it is shown.
+  await game.page.setViewportSize(upright);
+  await setHidden(game, false);
+  await sleep(1000);
+  assert.equal(game.find(resumed, from), null, 'shown upright: the game resumed');
+  await game.page.setViewportSize(landscape);
+  await game.waitForLine(resumed, { from, timeout: 3000 });
+  assert.equal(game.events(paused, from).length, 1, 'the game paused more than once');
   assertClean(game);
 });
 
@@ -101,6 +117,75 @@ test('the browser\'s back is the back key: on the main menu the exit dialog; two
   await game.page.goBack({ waitUntil: 'commit' }).catch(() => {});
   await game.waitForLine(dialogShown, { from, timeout: 5000 });
   await game.page.goBack({ waitUntil: 'commit' });
+  await game.page.waitForURL((u) => u.href !== url, { timeout: 5000 });
+  assertClean(game);
+});
+
+// Goes back in the browser's history (on the page's own entry a back
+// stays on the page; playwright may wait in vain for a load then).
+const back = (game) => game.page.goBack({ waitUntil: 'commit', timeout: 3000 }).catch(() => {});
+
+for (const [how, again] of [
+  ['a reload', (game) => game.reload()],
+  ['"Start again"', async (game) => {
+    const from = game.lines.length;
+    await game.page.keyboard.press('Escape');
+    await game.waitForLine(dialogShown, { from });
+    await game.page.getByRole('dialog').getByRole('button', { name: 'YES' }).tap();
+    const restart = game.page.getByRole('button', { name: 'Start again' });
+    await restart.waitFor({ state: 'visible', timeout: 10000 });
+    game.mark = game.lines.length;
+    await Promise.all([game.page.waitForEvent('load'), restart.tap()]);
+    await game.waitForFirstFrame();
+  }],
+]) {
+  test(`after ${how} the page's history entry is still one: a back opens the exit dialog, the next one leaves`, async () => {
+    const context = await web.context({ ...phone, viewport: landscape });
+    const game = await web.open(context);
+    const url = game.page.url();
+    await sleep(1500);
+    await game.tap([200, 560]);
+    await again(game);
+    await game.waitForLine(scene('MainScreen'));
+    await sleep(1500);
+    await game.tap([200, 560]);
+    const from = game.lines.length;
+    await back(game);
+    await game.waitForLine(dialogShown, { from, timeout: 5000 });
+    assert.equal(game.page.url(), url, 'the back left the page');
+    await back(game);
+    await game.page.waitForURL((u) => u.href !== url, { timeout: 5000 });
+    assertClean(game);
+  });
+}
+
+test('in a game a back does nothing: the page says the next one leaves, on the page and in the live region; the game goes on', async () => {
+  const context = await web.context({ ...phone, viewport: landscape });
+  const game = await web.open(context);
+  const url = game.page.url();
+  const notice = game.page.locator('#back-notice');
+  const q = await game.startGame({ touch: true });
+  await sleep(Math.max(0, q.at + 2000 - Date.now()));
+  let from = game.lines.length;
+  await back(game);
+  await game.waitForLine(/^page: back: the next back leaves the game$/, { from, timeout: 5000 });
+  assert.equal(game.page.url(), url, 'the back left the page');
+  await notice.waitFor({ state: 'visible', timeout: 1000 });
+  assert.match(await notice.innerText(), /back again.*leave/i);
+  const live = await game.page.locator('#access-live').innerText();
+  assert.ok(live.includes(await notice.innerText()), `the live region says "${live}"`);
+  // For two seconds, while the question goes on.
+  await notice.waitFor({ state: 'hidden', timeout: 5000 });
+  assert.equal(game.find((ev) => ev?.ev === 'pause', from), null, 'the game paused');
+  const verdict = await game.answer(q, q.right, { touch: true });
+  assert.equal(verdict.text, 'Ans Right');
+
+  // The touch held the page's entry again: a back is said again, and the
+  // one after it leaves.
+  from = game.lines.length;
+  await back(game);
+  await game.waitForLine(/^page: back: the next back leaves the game$/, { from, timeout: 5000 });
+  await back(game);
   await game.page.waitForURL((u) => u.href !== url, { timeout: 5000 });
   assertClean(game);
 });

@@ -1,10 +1,18 @@
 // The page on a phone-like browser: touch only, a device pixel ratio of 3.
 // Held in landscape it fills the largest 1136:640 rectangle, sharp, and a
-// question is played by touch; held upright it asks to turn the phone.
+// question is played by touch; held upright it asks to turn the phone. At
+// the sizes and ratios of common phones the page draws what the native
+// program draws, to the canvas's edges.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { assertClean, useBrowser } from './lib/setup.mjs';
+import { pressButton } from './lib/access.mjs';
+import { readyAt, sleepUntil } from './lib/flows.mjs';
+import { added, scene } from './lib/game.mjs';
+import { canvasPicture, compareEdges, comparePictures } from './lib/picture.mjs';
+import { assertClean, outputDir, referenceDir, useBrowser } from './lib/setup.mjs';
 
 const web = useBrowser();
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -82,3 +90,56 @@ test('portrait phone: the page asks to turn the phone', async () => {
   await notice.first().waitFor({ state: 'visible', timeout: 5000 });
   assertClean(game);
 });
+
+// Phones held sideways: their pages' sizes in CSS pixels and their device
+// pixel ratios, most of them no whole number of pixels a point.
+const phones = [
+  { width: 915, height: 412, ratio: 2.625 },
+  { width: 851, height: 393, ratio: 2.75 },
+  { width: 844, height: 390, ratio: 3 },
+  { width: 800, height: 360, ratio: 2 },
+];
+// An edge band's colour may be off by this much (0..255) from the native
+// picture's; a frame a few pixels short of the canvas is off by 25 to 130.
+const EDGE_LEVELS = 10;
+
+for (const { width, height, ratio } of phones) {
+  test(`${width} x ${height} at ratio ${ratio}: the menu and the quit popup are the native pictures, to the canvas's edges`, async () => {
+    const context = await web.context({ ...phone, deviceScaleFactor: ratio, viewport: { width, height } });
+    const game = await web.open(context);
+    const name = `phone_${width}x${height}`;
+    // The picture `reference` shows, once the screen has come to it; its
+    // edges as the native picture's.
+    const expectPicture = async (reference, what) => {
+      const native = readFileSync(join(referenceDir, `${reference}.png`));
+      const diffFile = join(outputDir, `${name}_${reference}.diff.png`);
+      const end = Date.now() + 10000;
+      for (;;) {
+        const shot = await canvasPicture(game);
+        const whole = await comparePictures(context, shot, native, { diffFile: Date.now() > end ? diffFile : undefined });
+        const edges = await compareEdges(context, shot, native);
+        if (whole.same && Object.values(edges).every((d) => d <= EDGE_LEVELS)) return;
+        if (Date.now() > end) {
+          assert.fail(`${what} at ${width} x ${height}, ratio ${ratio}: ${whole.differingBlocks} of ${whole.blocks} blocks ` +
+            `differ (see ${diffFile}); the edges are off by ${JSON.stringify(edges)} levels`);
+        }
+        await sleep(400);
+      }
+    };
+    await game.waitForLine(scene('MainScreen'), { from: 0 });
+    await sleep(1200);
+    await expectPicture('main_menu', 'the main menu');
+
+    // Pressed as a screen reader presses (a tap would ask for fullscreen,
+    // where headless Chromium drops the emulated pixel ratio).
+    const from = game.lines.length;
+    await pressButton(game, 'Play', scene('LoadingScreen'));
+    const q = await game.question(1, from);
+    await sleepUntil(readyAt(q));
+    await pressButton(game, 'Quit', added('ExitPopup'));
+    // Dropped in after 1 s, as in the native picture.
+    await sleep(1000);
+    await expectPicture('quit_popup', 'the quit popup');
+    assertClean(game);
+  });
+}

@@ -78,7 +78,7 @@ if [ ! -f "$build/build.ninja" ]; then
 else
   cmake "$build" -DQUIZZARO_WEB_PREFIX="$prefix" >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target quizzaro_web quizzaro_app quizzaro_shaping_check
+cmake --build "$build" -j "${QUIZZARO_JOBS:-$(nproc)}" --target quizzaro_web quizzaro_app quizzaro_shaping_check
 
 rm -rf "$out"
 mkdir -p "$out"

@@ -1,20 +1,19 @@
 "use strict";
-// Starts the game: the splash with the download's progress, the runtime's
-// files fetched and checked against the size and SHA-256 the build wrote
-// (the <meta name="quizzaro-build"> of index.html), the WebAssembly compiled,
-// then quizzaro.js run (its hash checked by the browser too). Any failure
-// turns the splash into a message and a "Try again" button. Once the game
-// draws, the splash goes and the offline worker (sw.js) is registered.
+// Starts the game: the runtime's files fetched and checked against the size
+// and SHA-256 the build wrote (the <meta name="quizzaro-build"> of
+// index.html), the WebAssembly compiled, then, once the page's other scripts
+// have run, quizzaro.js (its hash checked by the browser too). The splash
+// (splash.js) shows the progress, and any failure as a message with "Try
+// again". Once the game draws, the splash goes and the offline worker (sw.js)
+// is registered.
 var quizzaroLoader = (function () {
+  var splash = window.quizzaroSplash;
+  // (without the splash's script nothing could say what goes wrong: the
+  // page's style sheet says it)
+  if (!splash) return null;
   var STALL_MS = 15000;
-  // The bar's share for the downloads; the launch's steps (the host decodes
-  // and uploads the pictures a few a frame) fill the rest.
-  var DOWNLOAD_SHARE = 90;
   var say = function (text) { console.log("page: " + text); };
-  var splash = document.getElementById("splash");
-  var bar = document.getElementById("splash-progress");
-  var status = document.getElementById("splash-status");
-  var started = false, failed = false, scriptRan = false;
+  var started = false;
   var controllers = [], received = {}, expected = 0, pending = 0, stallTimer = 0;
 
   // The build's own record of its files: {version, files: {name: {url, size, sha256}}}.
@@ -34,41 +33,21 @@ var quizzaroLoader = (function () {
 
   // After "Try again" the files are fetched past the browser's cache, which
   // may hold the damaged copy.
-  var retried = false;
-  try {
-    retried = sessionStorage.getItem("quizzaro.retry") === "1";
-    sessionStorage.removeItem("quizzaro.retry");
-  } catch (e) { /* no session storage: a plain reload */ }
+  var retried = splash.retried;
 
   // --- Failure -----------------------------------------------------------------
-  function fail(message, detail) {
-    if (failed || started) return;
-    failed = true;
+  var fail = splash.fail;
+  splash.onFail(function () {
     controllers.forEach(function (c) { c.abort(); });
     clearTimeout(stallTimer);
-    console.error("page: the game could not start: " + message + (detail ? " (" + detail + ")" : ""));
-    splash.classList.add("failed");
-    splash.setAttribute("role", "alert");
-    document.getElementById("splash-error").textContent = message;
-    var retry = document.getElementById("splash-retry");
-    retry.hidden = false;
-    retry.focus();
-  }
-  document.getElementById("splash-retry").addEventListener("click", function () {
-    try { sessionStorage.setItem("quizzaro.retry", "1"); } catch (e) { /* a plain reload then */ }
-    location.reload();
   });
-  var MISSING = "A file of the game is missing on the server";
-  var LOST = "The connection was lost while the game was downloading. Check the connection and try again.";
-  var DAMAGED = "A file of the game arrived damaged";
-  var CUT = "A file of the game arrived incomplete";
+  var t = quizzaroWords.t;
 
   window.addEventListener("quizzaro-launch", function (e) {
     var d = e.detail || {};
-    if (failed || started || !(d.total > 0)) return;
+    if (!(d.total > 0)) return;
     var share = Math.min(1, Math.max(0, d.done / d.total));
-    bar.value = Math.max(bar.value, DOWNLOAD_SHARE + Math.floor(share * (100 - DOWNLOAD_SHARE)));
-    status.textContent = "Starting " + Math.floor(share * 100) + " %";
+    splash.starting(share);
   });
 
   // --- Downloads with progress and a watch for stalls ----------------------------
@@ -76,13 +55,12 @@ var quizzaroLoader = (function () {
     var got = 0;
     Object.keys(received).forEach(function (k) { got += received[k]; });
     var share = expected ? Math.min(1, got / expected) : 0;
-    bar.value = Math.floor(share * DOWNLOAD_SHARE);
-    status.textContent = "Loading " + Math.floor(share * 100) + " %";
+    splash.downloading(share);
   }
   function watchStall() {
     clearTimeout(stallTimer);
     stallTimer = setTimeout(function () {
-      fail("The download stopped: nothing arrived for " + STALL_MS / 1000 + " seconds. Check the connection and try again.");
+      fail(t("stalled", STALL_MS / 1000));
     }, STALL_MS);
   }
   function sizeText(n) { return n.toLocaleString("en"); }
@@ -97,16 +75,17 @@ var quizzaroLoader = (function () {
     ++pending;
     watchStall();
     var options = { signal: controller ? controller.signal : undefined, cache: retried ? "reload" : "default" };
-    return fetch(info.url, options).catch(function () { throw { message: LOST, detail: name }; }).then(function (response) {
+    return fetch(info.url, options).catch(function () { throw { message: t("lost"), detail: name }; }).then(function (response) {
       if (!response.ok) {
-        throw { message: MISSING + " (" + name + ": " + response.status + " " + response.statusText + ").", detail: name };
+        throw { message: t("missing") + " (" + name + ": " + response.status + " " + response.statusText + ").", detail: name };
       }
       var type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
       var size = info.size || Number(response.headers.get("Content-Length")) || 0;
       if (!info.size) expected += size;  // (an unstamped page: as the server says)
       var chunks = [], length = 0;
       var reader = response.body && response.body.getReader();
-      if (!reader) return response.arrayBuffer().then(function (b) { return { bytes: new Uint8Array(b), type: type }; });
+      var headers = response.headers;
+      if (!reader) return response.arrayBuffer().then(function (b) { return { bytes: new Uint8Array(b), type: type, headers: headers }; });
       function pump() {
         return reader.read().then(function (part) {
           if (part.done) return;
@@ -118,24 +97,24 @@ var quizzaroLoader = (function () {
           return pump();
         });
       }
-      return pump().catch(function () { throw { message: LOST, detail: name }; }).then(function () {
+      return pump().catch(function () { throw { message: t("lost"), detail: name }; }).then(function () {
         var bytes = new Uint8Array(length), at = 0;
         chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
-        return { bytes: bytes, type: type };
+        return { bytes: bytes, type: type, headers: headers };
       });
     }).then(function (file) {
       // (all bytes in: what follows is checking and compiling, not waiting)
       if (--pending === 0) clearTimeout(stallTimer);
       if (!info.sha256) return file;
       if (file.bytes.length < info.size) {
-        throw { message: CUT + " (" + name + ": " + sizeText(file.bytes.length) + " of " + sizeText(info.size) + " bytes).", detail: name };
+        throw { message: t("cut") + " (" + name + ": " + t("bytesOf", sizeText(file.bytes.length), sizeText(info.size)) + ").", detail: name };
       }
       if (file.bytes.length !== info.size) {
-        throw { message: DAMAGED + " (" + name + " is not the one of this version).", detail: "size " + file.bytes.length };
+        throw { message: t("damaged") + " (" + name + " " + t("notThisVersion") + ").", detail: "size " + file.bytes.length };
       }
       return sha256(file.bytes).then(function (hex) {
         if (hex !== info.sha256) {
-          throw { message: DAMAGED + " (" + name + " is not the one of this version).", detail: "hash " + hex };
+          throw { message: t("damaged") + " (" + name + " " + t("notThisVersion") + ").", detail: "hash " + hex };
         }
         return file;
       });
@@ -195,56 +174,85 @@ var quizzaroLoader = (function () {
   }
 
   // --- The runtime -----------------------------------------------------------------
-  Module.print = trace ? function (text) { console.log(text); } : function () {};
-  // Standard error carries the program's own reports, which are warnings in a page.
-  Module.printErr = function (text) { console.warn(text); };
+  // Its hooks, in the Module that page.js made.
   var aborted = false;
-  Module.onAbort = function (what) {
+  function onAbort(what) {
     // The runtime may report one abort twice (a bad WebAssembly file does).
     if (aborted) return;
     aborted = true;
     if (!started) {
-      fail("The game stopped while starting. Try again; if it stops again, this browser cannot run it.", String(what));
+      fail(t("stoppedTryAgain"), String(what));
       return;
     }
     console.error("page: the game stopped: " + what);
     var turn = document.getElementById("turn");
     if (turn) turn.remove();
     var ended = document.getElementById("ended");
-    ended.querySelector("h1").textContent = "The game stopped because of an error.";
+    ended.querySelector("h1").setAttribute("data-words", "stoppedByError");
+    ended.querySelector("h1").textContent = t("stoppedByError");
     ended.querySelector("p").textContent = String(what);
     ended.classList.add("open");
-  };
-  // Anything thrown while the game starts is a failure to start.
-  window.addEventListener("error", function (e) {
-    if (!started && scriptRan) fail("The game stopped while starting.", e.message);
-  });
+  }
 
   var names = ["quizzaro.wasm", "quizzaro.data", "quizzaro.js"];
   names.forEach(function (name) { expected += fileInfo(name).size; });
   showProgress();
-  var wasm = download("quizzaro.wasm").then(function (file) {
-    if (file.type !== "application/wasm") {
-      throw { message: "The server sent the game's program in a form the browser does not run (quizzaro.wasm as \"" +
-        (file.type || "no type") + "\", not \"application/wasm\").", detail: "wrong type" };
+  function downloads() {
+    var wasm = download("quizzaro.wasm").then(function (file) {
+      if (file.type !== "application/wasm") {
+        throw { message: t("wrongType") + " (quizzaro.wasm as \"" +
+          (file.type || "no type") + "\", not \"application/wasm\").", detail: "wrong type" };
+      }
+      keep("quizzaro.wasm", file);
+      return WebAssembly.compile(file.bytes).catch(function (e) {
+        throw { message: t("cannotRun") + " (" + (e && e.message || e) + ").", detail: "compile" };
+      });
+    });
+    var data = download("quizzaro.data").then(function (file) { keep("quizzaro.data", file); return file.bytes; });
+    var script = download("quizzaro.js").then(function (file) { keep("quizzaro.js", file); });
+    return Promise.all([wasm, data, script]);
+  }
+
+  // `f` once the splash is on the screen (at once in a hidden page, which
+  // paints nothing): the large downloads never hold up the splash's first
+  // paint. (These scripts are all asked for at once with the page; this
+  // one runs as soon as they are in.)
+  function afterFirstPaint(f) {
+    var done = false;
+    var once = function () {
+      if (done) return;
+      done = true;
+      f();
+    };
+    if (document.visibilityState === "hidden") {
+      once();
+      return;
     }
-    keep("quizzaro.wasm", file);
-    return WebAssembly.compile(file.bytes).catch(function (e) {
-      throw { message: "This browser could not run the game's program (" + (e && e.message || e) + ").", detail: "compile" };
+    requestAnimationFrame(function () { setTimeout(once, 0); });
+    document.addEventListener("visibilitychange", function () { if (document.visibilityState === "hidden") once(); });
+  }
+
+  var files = new Promise(function (resolve) {
+    afterFirstPaint(function () {
+      resolve(downloads());
     });
   });
-  var data = download("quizzaro.data").then(function (file) { keep("quizzaro.data", file); return file.bytes; });
-  var script = download("quizzaro.js").then(function (file) { keep("quizzaro.js", file); });
 
-  Promise.all([wasm, data, script]).then(function (parts) {
-    if (failed) return;
+  // The runtime runs once its files are in and the page's other scripts have run.
+  var scriptsRan = new Promise(function (resolve) { splash.whenReady(resolve); });
+  Promise.all([files, scriptsRan]).then(function (ready) {
+    if (splash.failed()) return;
+    var parts = ready[0];
     clearTimeout(stallTimer);
-    bar.value = DOWNLOAD_SHARE;
-    status.textContent = "Starting";
+    splash.starting(0);
     var module = parts[0], packed = parts[1];
+    Module.print = trace ? function (text) { console.log(text); } : function () {};
+    // Standard error carries the program's own reports, which are warnings in a page.
+    Module.printErr = function (text) { console.warn(text); };
+    Module.onAbort = onAbort;
     Module.instantiateWasm = function (imports, receive) {
       WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); }, function (e) {
-        fail("This browser could not run the game's program (" + (e && e.message || e) + ").", "instantiate");
+        fail(t("cannotRun") + " (" + (e && e.message || e) + ").", "instantiate");
       });
       return {};
     };
@@ -257,8 +265,7 @@ var quizzaroLoader = (function () {
     var tag = document.createElement("script");
     tag.src = info.url;
     if (info.sha256) tag.integrity = "sha256-" + base64OfHex(info.sha256);
-    tag.addEventListener("error", function () { fail(DAMAGED + " (quizzaro.js could not be run)."); });
-    scriptRan = true;
+    tag.addEventListener("error", function () { fail(t("damaged") + " (quizzaro.js)."); });
     document.body.appendChild(tag);
   }, function (problem) {
     fail(problem && problem.message || String(problem), problem && problem.detail);
@@ -268,6 +275,15 @@ var quizzaroLoader = (function () {
   // On a first visit the checked files go straight into the offline worker's
   // cache for this version, so that it need not fetch them again.
   var kept = [];
+  // What the host said about the file (its type, policy, nosniff, ...), as
+  // the worker keeps it: less what only described the transfer.
+  var TRANSFER = ["content-encoding", "content-length", "transfer-encoding", "connection", "keep-alive", "date", "age", "set-cookie"];
+  function keptHeaders(headers) {
+    var out = new Headers();
+    headers.forEach(function (value, name) { if (TRANSFER.indexOf(name.toLowerCase()) < 0) out.append(name, value); });
+    if (!out.has("Content-Type")) out.set("Content-Type", "application/octet-stream");
+    return out;
+  }
   function keep(name, file) {
     if (build && window.caches && navigator.serviceWorker && !navigator.serviceWorker.controller) {
       kept.push({ url: fileInfo(name).url, file: file });
@@ -282,10 +298,20 @@ var quizzaroLoader = (function () {
     if (kept.length && window.caches) {
       store = caches.open("quizzaro-" + build.version).then(function (cache) {
         return Promise.all(kept.map(function (k) {
-          return cache.put(k.url, new Response(k.file.bytes, { headers: { "Content-Type": k.file.type || "application/octet-stream" } }));
+          return cache.put(k.url, new Response(k.file.bytes, { headers: keptHeaders(k.file.headers) }));
         }));
       }).catch(function () {});
     }
+    // A worker that could not make its copy says why, once per install.
+    var told = false;
+    navigator.serviceWorker.addEventListener("message", function (e) {
+      var m = e.data;
+      if (told || !m || m.quizzaro !== "install-failed") return;
+      told = true;
+      // (under an older build's worker, offline play goes on with that build)
+      if (navigator.serviceWorker.controller) say("the offline copy of a newer build could not be made (" + m.why + ")");
+      else say("offline play is not available here (the offline copy could not be made: " + m.why + ")");
+    });
     store.then(function () {
       kept = [];
       return navigator.serviceWorker.register("sw.js");
@@ -313,10 +339,8 @@ var quizzaroLoader = (function () {
   return {
     // The game's first drawn frame: the splash gives way to it.
     started: function () {
-      if (started || failed) return;
+      if (started || !splash.started()) return;
       started = true;
-      bar.value = 100;
-      splash.classList.add("gone");
       offline();
     },
     version: build ? build.version : null

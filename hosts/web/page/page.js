@@ -4,8 +4,14 @@
 // end page. Console lines: see docs/web.md.
 var quizzaroPage = (function () {
   var DESIGN_W = 1136, DESIGN_H = 640;
+  // Every text the page shows or says itself is in quizzaroWords (splash.js).
+  // How long the page's own notices stay (ms).
+  var NOTICE_MS = 2000;
   var canvas = document.getElementById("canvas");
   var say = function (text) { console.log("page: " + text); };
+  // Debug lines are for ?trace only: without it the console has just the
+  // lines docs/web.md lists.
+  var tracing = new URLSearchParams(location.search).has("trace");
   var on = function (target, types, handler, options) {
     types.forEach(function (type) { target.addEventListener(type, handler, options); });
   };
@@ -19,6 +25,9 @@ var quizzaroPage = (function () {
   // The largest 1136:640 rectangle in the safe area, on whole device pixels;
   // the host makes the canvas's backbuffer exactly that many pixels.
   var portrait = null, backbuffer = { width: 0, height: 0 };
+  // Upright as the window is now: a phone turned while the page was hidden
+  // is shown before the browser's resize event comes.
+  var upright = function () { return window.innerHeight > window.innerWidth; };
   function layout() {
     var vw = window.innerWidth, vh = window.innerHeight, dpr = window.devicePixelRatio || 1;
     var inset = getComputedStyle(safeArea);
@@ -33,7 +42,7 @@ var quizzaroPage = (function () {
     canvas.style.height = (h / dpr) + "px";
     canvas.style.left = (Math.round((left + (aw - w / dpr) / 2) * dpr) / dpr) + "px";
     canvas.style.top = (Math.round((top + (ah - h / dpr) / 2) * dpr) / dpr) + "px";
-    var now = vh > vw;
+    var now = upright();
     if (now !== portrait) {
       portrait = now;
       document.body.classList.toggle("portrait", now);
@@ -103,27 +112,51 @@ var quizzaroPage = (function () {
           return screen.orientation.lock("landscape").then(function () { say("landscape locked"); });
         }
       }).catch(function (e) { say("fullscreen or landscape lock refused (" + (e && e.name) + ")"); });
-    } catch (e) { say("fullscreen refused (" + (e && e.name) + ")"); }
+    } catch (e) { say("fullscreen or landscape lock refused (" + (e && e.name) + ")"); }
   }
 
   // The browser's back (a phone's back gesture) is the game's back key: after
-  // a gesture the page holds one history entry of its own, and its popping
-  // is a back key press. Only a later gesture renews it, so two backs in a
-  // row leave the page as the player expects.
-  var heldEntry = false, backs = 0;
+  // a gesture the page holds one history entry of its own (a reload lands
+  // on it again and keeps it), and its popping is a back key press. Only a
+  // later gesture renews it, so two backs in a row leave the page as the
+  // player expects; when the game did nothing with a back, the page says
+  // that the next one leaves.
+  var onOwnEntry = function () { return !!(window.history && history.state && history.state.quizzaro === "back"); };
+  var heldEntry = onOwnEntry(), backs = 0;
   function holdEntry() {
     if (heldEntry || !window.history || !history.pushState) return;
     try {
       history.pushState({ quizzaro: "back" }, "");
       heldEntry = true;
+      hideNotice();
     } catch (e) { /* not allowed here: back leaves, as before */ }
   }
   window.addEventListener("popstate", function () {
-    if (!heldEntry) return;
-    heldEntry = false;
+    var was = heldEntry;
+    heldEntry = onOwnEntry();
+    if (!was || heldEntry) return;  // not off the page's own entry
     if (shown) answer(0);  // as the back key on a phone's dialog
     else backs += 1;
   });
+
+  // A notice of the page's own, for a moment, over the bottom of the game,
+  // said in the screen reader's live region too.
+  var notice = document.createElement("div");
+  notice.id = "back-notice";
+  notice.setAttribute("aria-hidden", "true");
+  document.body.appendChild(notice);
+  var noticeTimer = 0;
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.classList.add("shown");
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(hideNotice, NOTICE_MS);
+    if (window.quizzaroAccess) quizzaroAccess.announce(text);
+  }
+  function hideNotice() {
+    clearTimeout(noticeTimer);
+    notice.classList.remove("shown");
+  }
 
   function gesture() {
     resumeAudio();
@@ -132,9 +165,36 @@ var quizzaroPage = (function () {
   document.addEventListener("touchend", function () { gesture(); firstTap(); }, true);
   on(document, ["mousedown", "mouseup", "pointerup", "keydown", "keyup", "click"], gesture, true);
 
+  // An overlay that is the page's only part while it is shown (a dialog, the
+  // end page): everything else is inert (out of the accessibility tree, out
+  // of reach of the focus, clicks and touches) until it goes.
+  var madeInert = [];
+  function onlyPart(overlay) {
+    Array.prototype.forEach.call(document.body.children, function (el) {
+      if (el === overlay || el.tagName === "SCRIPT" || el.inert) return;
+      el.inert = true;
+      madeInert.push(el);
+    });
+  }
+  function allParts() {
+    madeInert.splice(0).forEach(function (el) { el.inert = false; });
+  }
+
   // The app's Java part.
   var dialogs = [], shown = null;
   var dialogBox = document.getElementById("dialog");
+  // A screen reader says the dialog's question with its title.
+  dialogBox.setAttribute("aria-describedby", "dialog-message");
+  dialogBox.tabIndex = -1;
+  var dialogButtons = function () { return Array.prototype.slice.call(dialogBox.querySelectorAll("button")); };
+  // Tab and Shift+Tab go round the dialog's buttons (step 1 or -1).
+  function dialogFocusStep(step) {
+    var buttons = dialogButtons();
+    if (buttons.length === 0) return;
+    var at = buttons.indexOf(document.activeElement);
+    var next = at < 0 ? (step > 0 ? 0 : buttons.length - 1) : (at + step + buttons.length) % buttons.length;
+    buttons[next].focus();
+  }
   function showNext() {
     if (shown || dialogs.length === 0) return;
     shown = dialogs.shift();
@@ -157,15 +217,17 @@ var quizzaroPage = (function () {
     dialogBox.classList.add("open");
     say("dialog " + shown.id + " shown: " + JSON.stringify({ title: shown.title, message: shown.message, buttons: shown.buttons }));
     // The focus starts on the safe answer, so a stray key never confirms.
-    var buttons = Array.prototype.slice.call(row.querySelectorAll("button"));
-    var safe = buttons.filter(function (b) { return /^(no|cancel)$/i.test(b.textContent.trim()); })[0] || buttons[0];
-    if (safe) safe.focus();
+    var buttons = dialogButtons();
+    var safe = buttons.filter(function (b) { return /^(no|cancel|नहीं)$/i.test(b.textContent.trim()); })[0] || buttons[0];
+    (safe || dialogBox).focus();
+    onlyPart(dialogBox);
   }
   function answer(which) {
     if (!shown) return;
     var id = shown.id;
     shown = null;
     dialogBox.classList.remove("open");
+    allParts();
     say("dialog " + id + " answered " + which);
     Module.ccall("quizzaro_dialog_answered", null, ["string", "number"], [id, which]);
     showNext();
@@ -179,6 +241,14 @@ var quizzaroPage = (function () {
   var keyName = function (e) { return e.code || e.key; };
   window.addEventListener("keydown", function (e) {
     var name = keyName(e);
+    if (shown && e.key === "Tab") {
+      // The focus stays in the dialog, held or not.
+      e.stopImmediatePropagation();
+      e.preventDefault();
+      if (!e.repeat) taken[name] = true;
+      dialogFocusStep(e.shiftKey ? -1 : 1);
+      return;
+    }
     if (taken[name]) {  // a repeat of a key the dialog took
       e.stopImmediatePropagation();
       e.preventDefault();
@@ -213,14 +283,43 @@ var quizzaroPage = (function () {
   // Presses on the dialog are its own; the release of a press that began on
   // the game still reaches the game, or it would wait for it for ever.
   var pressOnDialog = false;
-  dialogBox.addEventListener("mousedown", function (e) { pressOnDialog = true; e.stopPropagation(); });
+  dialogBox.addEventListener("mousedown", function (e) {
+    pressOnDialog = true;
+    e.stopPropagation();
+    // Beside its buttons a press leaves the focus where it is.
+    if (!(e.target instanceof Element && e.target.closest("button"))) e.preventDefault();
+  });
   dialogBox.addEventListener("mouseup", function (e) {
     if (pressOnDialog) e.stopPropagation();
     pressOnDialog = false;
   });
   on(dialogBox, ["touchstart", "touchend"], function (e) { e.stopPropagation(); });
+  // Behind the dialog the mirror is inert; a press that comes all the same
+  // (a script's click) is not the game's either.
+  window.addEventListener("click", function (e) {
+    if (!shown || !(e.target instanceof Node) || dialogBox.contains(e.target)) return;
+    e.stopImmediatePropagation();
+    e.preventDefault();
+  }, true);
 
-  document.getElementById("restart").addEventListener("click", function () { location.reload(); });
+  // The end page (the game's end, or the report of a stop that loader.js
+  // shows in it) is all that is left: its button takes the focus, and every
+  // key is the browser's from then on (Tab goes on past it as anywhere).
+  var endPage = document.getElementById("ended"), over = false;
+  var restart = document.getElementById("restart");
+  restart.addEventListener("click", function () { location.reload(); });
+  function endShown() {
+    if (over || !endPage.classList.contains("open")) return;
+    over = true;
+    dialogs = [];
+    shown = null;
+    dialogBox.classList.remove("open");
+    allParts();
+    onlyPart(endPage);
+    restart.focus();
+  }
+  new MutationObserver(endShown).observe(endPage, { attributes: true, attributeFilter: ["class"] });
+  on(window, ["keydown", "keypress", "keyup"], function (e) { if (over) e.stopImmediatePropagation(); }, true);
 
   return {
     designWidth: DESIGN_W,
@@ -232,14 +331,22 @@ var quizzaroPage = (function () {
       return { x: r.left + x / DESIGN_W * r.width, y: r.top + (1 - y / DESIGN_H) * r.height };
     },
     // What the host asks each frame: the backbuffer's size in device pixels,
-    // whether the phone is upright (the app then is in the background), and
-    // how often the browser's back was used since it last asked.
+    // whether the phone is upright now (the app then is in the background;
+    // also asked the moment the page is shown), and how often the browser's
+    // back was used since it last asked.
     backbuffer: function () { return backbuffer; },
-    portrait: function () { return portrait; },
+    portrait: upright,
     takeBacks: function () {
       var n = backs;
       backs = 0;
       return n;
+    },
+    // The game did nothing with a back: the next one leaves the page, unless
+    // a gesture has held a new entry since.
+    backIgnored: function () {
+      if (heldEntry || over) return;
+      say("back: the next back leaves the game");
+      showNotice(quizzaroWords.t("backAgain"));
     },
     // The game opened its sound output: a gesture may have come before it.
     audioOpened: function () {
@@ -257,7 +364,17 @@ var quizzaroPage = (function () {
       dialogs.push({ id: id, title: title, message: message, buttons: buttons });
       showNext();
     },
+    // A game controller on the open dialog (the game gets none of it):
+    // "next", "previous" (the D-pad), "press" (A), "back" (B, as Escape).
+    dialogPad: function (action) {
+      if (!shown) return;
+      if (action === "next" || action === "previous") dialogFocusStep(action === "next" ? 1 : -1);
+      else if (action === "back") answer(0);
+      else if (action === "press" && dialogBox.contains(document.activeElement) &&
+               document.activeElement.tagName === "BUTTON") document.activeElement.click();
+    },
     javaCall: function (method) { say("java " + method); },
+    debug: function (text) { if (tracing) say(text); },
     vibrate: function (ms) {
       var ok = typeof navigator.vibrate === "function" && navigator.vibrate(ms);
       say("vibrate " + ms + (ok ? "" : " (not in this browser)"));
@@ -269,9 +386,9 @@ var quizzaroPage = (function () {
       quizzaroLoader.started();
     },
     ended: function () {
-      dialogBox.classList.remove("open");
       canvas.style.display = "none";
-      document.getElementById("ended").classList.add("open");
+      endPage.classList.add("open");
+      endShown();
       say("game ended");
     }
   };

@@ -14,23 +14,46 @@ const BUILD = null;
 
 const CACHE = "quizzaro-" + (BUILD ? BUILD.version : "unstamped");
 
+// What the host said about a file, for the copy kept: its type, the page's
+// policy (frame-ancestors among it), nosniff and whatever else it sent, less
+// what only described the transfer (the copy is whole and decoded).
+const TRANSFER = new Set(["content-encoding", "content-length", "transfer-encoding", "connection", "keep-alive",
+  "date", "age", "set-cookie"]);
+const kept = (headers) => {
+  const out = new Headers();
+  for (const [name, value] of headers) if (!TRANSFER.has(name.toLowerCase())) out.append(name, value);
+  if (!out.has("Content-Type")) out.set("Content-Type", "application/octet-stream");
+  return out;
+};
+
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
 
+// A copy that cannot be made whole is none: its cache goes, the pages open
+// hear why (the loader says it once), and the next visit tries again (a
+// worker that failed to install is not kept).
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
-    if (!BUILD) throw new Error("this page was not built by tools/web/build.sh");
-    const cache = await caches.open(CACHE);
-    for (const file of BUILD.files) {
-      // The loader puts the large files it has checked here itself.
-      if (await cache.match(file.url)) continue;
-      const response = await fetch(file.url, { cache: "no-cache" });
-      if (!response.ok) throw new Error(`${file.url}: ${response.status}`);
-      const bytes = await response.arrayBuffer();
-      if (bytes.byteLength !== file.size || hex(await crypto.subtle.digest("SHA-256", bytes)) !== file.sha256) {
-        throw new Error(`${file.url} is not the file of this build`);
+    try {
+      if (!BUILD) throw new Error("this page was not built by tools/web/build.sh");
+      const cache = await caches.open(CACHE);
+      for (const file of BUILD.files) {
+        // The loader puts the large files it has checked here itself.
+        if (await cache.match(file.url)) continue;
+        const response = await fetch(file.url, { cache: "no-cache" });
+        if (!response.ok) throw new Error(`${file.url.split("?")[0]}: ${response.status} ${response.statusText}`.trim());
+        const bytes = await response.arrayBuffer();
+        if (bytes.byteLength !== file.size || hex(await crypto.subtle.digest("SHA-256", bytes)) !== file.sha256) {
+          throw new Error(`${file.url.split("?")[0]} is not the file of this build`);
+        }
+        await cache.put(file.url, new Response(bytes, { headers: kept(response.headers) }));
       }
-      const type = response.headers.get("Content-Type") || "application/octet-stream";
-      await cache.put(file.url, new Response(bytes, { headers: { "Content-Type": type } }));
+    } catch (e) {
+      await caches.delete(CACHE).catch(() => {});
+      const why = String(e && e.message || e);
+      for (const client of await self.clients.matchAll({ type: "window", includeUncontrolled: true })) {
+        client.postMessage({ quizzaro: "install-failed", version: BUILD && BUILD.version, why });
+      }
+      throw e;
     }
   })());
 });

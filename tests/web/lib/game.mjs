@@ -28,7 +28,7 @@ export const AT = {
 };
 
 // Console noise of the browser itself, not of the page.
-const harmless = [
+export const harmless = [
   /ScriptProcessorNode is deprecated/i,
   /GPU stall due to ReadPixels/i,
   /Automatic fallback to software WebGL has been deprecated/i,
