@@ -21,10 +21,15 @@ list(APPEND web_libs "${web_lib}/libSDL2_mixer.a")
 if(EXISTS "${web_lib}/libtiff.a")
   list(APPEND web_libs "${web_lib}/libtiff.a")
 endif()
-list(APPEND web_libs "${web_lib}/libfreetype.a" "${web_lib}/libpng16.a" "${web_lib}/libz.a" "${web_lib}/libSDL2.a")
+# libjpeg (libjpeg-turbo) decodes the engine's JPEG pictures.
+if(NOT EXISTS "${web_lib}/libjpeg.a")
+  message(FATAL_ERROR "${web_lib} has no libjpeg.a: build the libraries again with tools/web/libs.sh")
+endif()
+list(APPEND web_libs "${web_lib}/libfreetype.a" "${web_lib}/libpng16.a" "${web_lib}/libjpeg.a" "${web_lib}/libz.a"
+     "${web_lib}/libSDL2.a")
 target_link_libraries(PkgConfig::SDL2 INTERFACE ${web_libs})
-# The image codecs the engine uses itself (zlib, libpng, libtiff where built)
-# come with the SDL2 target.
+# The image codecs the engine uses itself (zlib, libpng, libjpeg, libtiff
+# where built) come with the SDL2 target.
 add_library(PkgConfig::IMAGE_CODECS INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::IMAGE_CODECS INTERFACE PkgConfig::SDL2)
 # The engine's shaper: HarfBuzz's and freetype's headers (the libraries come

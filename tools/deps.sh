@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev
   libharfbuzz-dev libfreetype-dev libharfbuzz-bin
-  zlib1g-dev libtiff-dev
+  zlib1g-dev libtiff-dev libjpeg-dev
   libtinyxml2-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   default-jdk-headless

@@ -33,8 +33,24 @@ PRIZES = ["1,000", "2,000", "3,000", "5,000", "10,000", "20,000", "40,000", "80,
           "1,00,00,000", "7,00,00,000"]
 
 
+def stored_as():
+    """The asset folder's catalogue: the file each listed name is stored as."""
+    table = {}
+    path = os.path.join(ASSETS, "catalogue.txt")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                words = line.split()
+                if len(words) == 2 and not words[0].startswith("#"):
+                    table.setdefault(words[0], words[1])
+    return table
+
+
+STORED_AS = stored_as()
+
+
 def img(name):
-    return Image.open(os.path.join(ASSETS, name)).convert("RGBA")
+    return Image.open(os.path.join(ASSETS, STORED_AS.get(name, name))).convert("RGBA")
 
 
 def font(size, name="commonfont.ttf"):

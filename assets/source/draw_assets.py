@@ -4,9 +4,12 @@
 Usage: draw_assets.py OUTDIR [NAME ...]
 With names (e.g. PA_Bg.png) only those images are drawn, for quick looks.
 All randomness comes from fixed seeds, so every run writes the same bytes.
+Pictures listed in STORED_AS are written in another format under another
+file name, and catalogue.txt (which the game's asset lookup reads) says so.
 """
 
 import math
+import os
 import random
 import sys
 
@@ -17,6 +20,22 @@ from svgkit import Svg, STATES, BUTTONS, hex_points, chamfer_points, inset, path
 
 W, H = 1136, 640
 ARTS = {}
+
+# Pictures the game names by one file but that are stored as another: the
+# photograph-like stage background is a JPEG (about a fourteenth of its PNG).
+# The game keeps its name; catalogue.txt maps it to the file.
+STORED_AS = {
+    "PA_Bg.png": "PA_Bg.jpg",
+}
+# Baseline (so that it decodes a band of rows at a time), quality 90, no
+# chroma subsampling (4:4:4: the coloured glows keep their edges), optimised
+# Huffman tables, no metadata. PIL's encoder is Debian's libjpeg-turbo, which
+# writes the same bytes for the same pixels on every run.
+JPEG_OPTIONS = dict(quality=90, subsampling=0, optimize=True, progressive=False)
+CATALOGUE_HEAD = """\
+# Assets stored under another file name than the one the game gives them:
+# NAME FILE (see README.md). Written by source/draw_assets.py.
+"""
 
 
 def art(name):
@@ -1070,13 +1089,35 @@ def app_icon():
 OUT_DIR = [None]
 
 
+def save_jpeg(img, filename):
+    """Writes an opaque picture as a JPEG with no metadata (JPEG_OPTIONS)."""
+    clean = Image.new("RGB", img.size)
+    clean.paste(img.convert("RGB"))
+    clean.save(filename, format="JPEG", **JPEG_OPTIONS)
+
+
+def write_catalogue(out):
+    with open("%s/catalogue.txt" % out, "w", encoding="utf-8", newline="\n") as f:
+        f.write(CATALOGUE_HEAD)
+        for name in sorted(STORED_AS):
+            f.write("%s %s\n" % (name, STORED_AS[name]))
+
+
 def main():
     out = sys.argv[1]
     OUT_DIR[0] = out
     names = sys.argv[2:] or sorted(ARTS)
     for name in names:
         img, opaque = ARTS[name]()
-        K.save_png(img, "%s/%s" % (out, name), opaque=opaque)
+        if name in STORED_AS:
+            assert opaque, "a JPEG has no alpha: %s" % name
+            save_jpeg(img, "%s/%s" % (out, STORED_AS[name]))
+            # No file of the picture's own name is left to be found first.
+            if os.path.exists("%s/%s" % (out, name)):
+                os.remove("%s/%s" % (out, name))
+        else:
+            K.save_png(img, "%s/%s" % (out, name), opaque=opaque)
+    write_catalogue(out)
 
 
 if __name__ == "__main__":

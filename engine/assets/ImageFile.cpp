@@ -4,9 +4,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 
+#include "engine/assets/codecs/Jpeg.h"
+#include "engine/assets/codecs/Png.h"
 #include "engine/assets/codecs/Tiff.h"
 #include "engine/core/Log.h"
 
@@ -17,6 +20,13 @@ namespace {
 // Image files of the app are small; this only keeps a stray huge file from
 // being read whole.
 constexpr std::uintmax_t kMaxFileBytes = 128u << 20;
+
+bool hasJpegExtension(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".jpg" || ext == ".jpeg";
+}
 
 }  // namespace
 
@@ -60,6 +70,9 @@ SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* probl
         }
         return s;
     }
+    // JPEG through libjpeg, the same library and settings on every build;
+    // a .jpg file that is not one is refused by it too, naming what it is.
+    if (isJpeg(bytes) || hasJpegExtension(path)) return decodeJpeg(bytes, problem);
     // TIFF through the engine's own reader, which takes the same codecs on
     // every build (SDL_image's takes whatever its libtiff has, or none).
     if (isTiff(bytes)) {
@@ -86,6 +99,13 @@ SDL_Surface* loadImageFile(const std::filesystem::path& path, std::string* probl
     SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, ext.c_str());
     if (s == nullptr) return fail(IMG_GetError());
     return s;
+}
+
+std::unique_ptr<ImageRows> imageRows(FileBytes file)
+{
+    if (isPng(file.bytes())) return std::make_unique<PngRows>(std::move(file));
+    if (isJpeg(file.bytes())) return std::make_unique<JpegRows>(std::move(file));
+    return nullptr;
 }
 
 }  // namespace engine

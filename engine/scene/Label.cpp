@@ -42,6 +42,12 @@ std::uint64_t g_lastRevision = 0;
 
 void Label::changed() { revision_ = ++g_lastRevision; }
 
+void Label::assetsChanged()
+{
+    changed();
+    Node::assetsChanged();
+}
+
 void Label::setString(std::string_view text)
 {
     if (text == text_) return;

@@ -46,6 +46,9 @@ public:
     // rasterised text until then).
     [[nodiscard]] std::uint64_t revision() const { return revision_; }
 
+    // Laid out and drawn again, with the font file as it is now.
+    void assetsChanged() override;
+
     [[nodiscard]] NodeType type() const override { return NodeType::Label; }
     void draw(RenderContext& ctx, const Affine& world, std::uint8_t opacity) override;
 

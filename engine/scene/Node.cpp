@@ -149,6 +149,11 @@ std::size_t Node::getNumberOfRunningActions() const
                                                   [](const auto& a) { return !a->isCancelled() && !a->isDone(); }));
 }
 
+void Node::assetsChanged()
+{
+    for (const auto& child : children_) child->assetsChanged();
+}
+
 void Node::onEnter()
 {
     running_ = true;

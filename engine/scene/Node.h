@@ -87,6 +87,11 @@ public:
     // Stops actions and schedules and removes listeners, for the whole subtree.
     void cleanup();
 
+    // The asset files may have changed (a package arrived): every node of
+    // the subtree takes up what it shows again (a sprite its image's size, a
+    // label its layout).
+    virtual void assetsChanged();
+
     // Non-empty for the game's own layer classes (the trace names them).
     [[nodiscard]] virtual std::string_view gameClassName() const { return {}; }
     [[nodiscard]] virtual NodeType type() const { return NodeType::Node; }

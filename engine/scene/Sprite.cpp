@@ -23,6 +23,12 @@ void Sprite::setTexture(std::string_view imageFile)
     setContentSize(image_.empty() ? Size{} : Assets::instance().imageSize(image_));
 }
 
+void Sprite::assetsChanged()
+{
+    if (!image_.empty()) setContentSize(Assets::instance().imageSize(image_));
+    Node::assetsChanged();
+}
+
 void Sprite::draw(RenderContext& ctx, const Affine& world, std::uint8_t opacity)
 {
     if (image_.empty()) return;

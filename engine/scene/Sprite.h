@@ -22,6 +22,9 @@ public:
     void setFlippedX(bool on) { flippedX_ = on; }
     [[nodiscard]] bool isFlippedX() const { return flippedX_; }
 
+    // The image's size again, from its file as it is now.
+    void assetsChanged() override;
+
     [[nodiscard]] NodeType type() const override { return NodeType::Sprite; }
     void draw(RenderContext& ctx, const Affine& world, std::uint8_t opacity) override;
 

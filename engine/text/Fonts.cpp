@@ -33,6 +33,9 @@ void Fonts::clear()
 TTF_Font* Fonts::font(std::string_view file, int size)
 {
     if (size < 1) size = 1;
+    // Awaited (another file of that name is on its way): no font until it
+    // is there, even one opened before.
+    if (Assets::instance().awaited(file)) return nullptr;
     std::string key(file);
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {

@@ -98,21 +98,25 @@ EM_JS(int, pageTraced, (), { return window.quizzaroLoader && quizzaroLoader.trac
 double seconds() { return emscripten_get_now() / 1000.0; }
 
 struct PackedImage {
-    std::string name;
+    std::string name;  // as the game names it
+    std::filesystem::path file;
     std::uintmax_t cost = 0;
 };
 
-// The images packed into the page, in name order.
-std::vector<PackedImage> packedImages()
+// The images packed into the page's folder, by the names the game gives
+// them (a picture stored as another file: the name the catalogue says), in
+// name order.
+std::vector<PackedImage> packedImages(const std::filesystem::path& folder)
 {
     std::vector<PackedImage> images;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(kAssetFolder, ec)) {
-        if (!entry.is_regular_file(ec) || entry.path().extension() != ".png") continue;
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::filesystem::path ext = entry.path().extension();
+        if (!entry.is_regular_file(ec) || (ext != ".png" && ext != ".jpg")) continue;
+        const std::string name = engine::Assets::instance().nameOf(entry.path().filename().string());
         const engine::Size size = engine::Assets::instance().imageSize(name);
         const auto pixels = static_cast<std::uintmax_t>(size.width) * static_cast<std::uintmax_t>(size.height);
-        images.push_back({name, pixels + 2 * entry.file_size(ec)});
+        images.push_back({name, entry.path(), pixels + 2 * entry.file_size(ec)});
     }
     std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return images;
@@ -183,7 +187,7 @@ private:
     std::size_t nextImage_ = 0;
     int launchStep_ = 0;
     int imagesDone_ = 0;
-    std::unique_ptr<engine::PngRows> rows_;
+    std::unique_ptr<engine::ImageRows> rows_;
     int bandRows_ = 1;
     bool rowsFinished_ = false;
     std::size_t nextLabel_ = 0;
@@ -263,7 +267,7 @@ bool WebHost::launch()
     case Stage::sizes:
         // (a task of its own: every picture's header read; the page shows
         // the progress from here, when the whole is known)
-        images_ = packedImages();
+        images_ = packedImages(kAssetFolder);
         // The canvas, its renderer, the renderer's first use, the sound, the
         // launch and the first screen's text, and each image by its cost.
         launchSteps_ = 6 * kPartSteps;
@@ -349,8 +353,9 @@ void WebHost::preloadImages()
         const PackedImage& image = images_[nextImage_];
         if (image.cost > kLaunchSliceCost) {
             if (nextImage_ != first) break;  // tasks of its own
-            if (auto file = engine::readImageFile(std::string(kAssetFolder) + "/" + image.name, nullptr)) {
-                rows_ = std::make_unique<engine::PngRows>(std::move(*file));
+            std::optional<engine::FileBytes> file = engine::readImageFile(image.file, nullptr);
+            if (file) rows_ = engine::imageRows(std::move(*file));
+            if (rows_) {
                 const long all = rows_->rowsInAll();
                 bandRows_ = static_cast<int>(std::max<long>(1, static_cast<long>(static_cast<std::uintmax_t>(all) *
                                                                                  kLaunchSliceCost / image.cost)));

@@ -23,6 +23,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
+#include "engine/text/Fonts.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/Headless.h"
 
@@ -624,6 +625,52 @@ TEST_F(Render, AMissingOrBrokenImageShowsThePlaceholderAndIsReportedOnce)
         EXPECT_EQ(pixel(b.x0, (b.y0 + b.y1) / 2), kWhite) << name << ": no border";
         EXPECT_EQ(Assets::instance().reportedMissing().count(name), 1u) << name;
     }
+}
+
+// A package of assets still on its way (the page's second language): what
+// the scene names from it draws nothing and is not reported; once it is
+// there and the scene is told, every node shows its own.
+TEST_F(Render, AwaitedAssetsShowNothingUntilTheyArriveThenTheirOwn)
+{
+    Assets& assets = Assets::instance();
+    // A font opened already, of which another file is on its way (the page's
+    // cut of the Hindi font for the menu, before the whole one): not used
+    // meanwhile.
+    std::filesystem::copy_file(std::filesystem::path(QUIZZARO_SOURCE_ASSETS) / "commonfont.ttf", dir_ + "/late.ttf");
+    ASSERT_GT(Fonts::instance().textWidth("late.ttf", 40, "Wide WWW"), 0.0f);
+    assets.setAwaited({"late.png", "late.ttf"});
+    Sprite* s = Sprite::create("late.png");
+    s->setPosition(568, 320);
+    scene->addChild(s);
+    Label* l = Label::createWithTTF("Wide WWW", "late.ttf", 40);
+    l->setPosition(300, 100);
+    scene->addChild(l);
+    testing::internal::CaptureStderr();
+    frame();
+    frame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(ink().empty()) << "something was drawn for what has not arrived";
+    EXPECT_TRUE(assets.reportedMissing().empty());
+    EXPECT_EQ(s->getContentSize(), Assets::kPlaceholderSize);
+    EXPECT_EQ(l->getContentSize().width, 0.55f * 40 * 8) << "measured in a font that is not there yet";
+
+    // The package arrives in a folder searched first.
+    const std::string package = dir_ + "/package";
+    std::filesystem::create_directories(package);
+    solid("package/late.png", 30, 20, kGreen);
+    std::filesystem::copy_file(std::filesystem::path(QUIZZARO_SOURCE_ASSETS) / "PaytoneOne-Regular.ttf", package + "/late.ttf");
+    assets.setSearchPaths({package, dir_, QUIZZARO_SOURCE_ASSETS});
+    assets.setAwaited({});
+    Fonts::instance().clear();
+    ctx_->clearCaches();
+    scene->assetsChanged();
+    frame();
+    EXPECT_EQ(s->getContentSize(), Size(30, 20));
+    EXPECT_EQ(at({568, 320}), kGreen);
+    EXPECT_EQ(l->getContentSize().width, Fonts::instance().textWidth("PaytoneOne-Regular.ttf", 40, "Wide WWW"));
+    EXPECT_NE(l->getContentSize().width, Fonts::instance().textWidth("commonfont.ttf", 40, "Wide WWW"));
+    EXPECT_GT(ink().width(), 30) << "the label is not drawn";
+    EXPECT_TRUE(assets.reportedMissing().empty());
 }
 
 std::string particleFile(const std::string& texture, int blendDestination, double alpha)

@@ -1,10 +1,10 @@
-// Every asset file the game's code names is in assets/ and loads: images
+// Every asset file the game's code names is in assets/ (under its own name,
+// or as the file the folder's catalogue stores it as) and loads: images
 // decode, fonts open, sounds decode, particle files parse and name a texture
 // that is there too.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
@@ -14,6 +14,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/ImageFile.h"
 #include "engine/particles/ParticleConfig.h"
 
 namespace fs = std::filesystem;
@@ -59,13 +61,17 @@ TEST(Assets, EveryFileTheGameNamesIsThereAndLoads)
     ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
     ASSERT_EQ(TTF_Init(), 0);
     const fs::path dir = kRoot / "assets";
+    engine::Assets::instance().setSearchPaths({dir});
     for (const std::string& name : names) {
-        const fs::path p = dir / name;
-        ASSERT_TRUE(fs::is_regular_file(p)) << name << " is named in game/ but missing from assets/";
+        const std::optional<fs::path> found = engine::Assets::instance().find(name);
+        ASSERT_TRUE(found) << name << " is named in game/ but missing from assets/";
+        const fs::path& p = *found;
         const std::string ext = extension(name);
         if (ext == "png") {
-            SDL_Surface* s = IMG_Load(p.c_str());
-            EXPECT_NE(s, nullptr) << name << ": " << IMG_GetError();
+            // Through the engine's own decoders, as the game loads it.
+            std::string problem;
+            SDL_Surface* s = engine::loadImageFile(p, &problem);
+            EXPECT_NE(s, nullptr) << name << ": " << problem;
             if (s) SDL_FreeSurface(s);
         } else if (ext == "ttf") {
             TTF_Font* f = TTF_OpenFont(p.c_str(), 40);

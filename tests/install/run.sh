@@ -165,7 +165,7 @@ else
   check "named quizzaro_VERSION_ARCH.deb" named
   depends_on_its_libraries() {
     local depends; depends="$(dpkg-deb -f "$deb" Depends)"; echo "Depends: $depends"
-    for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libtiff6 zlib1g libtinyxml2-9; do
+    for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libtiff6 libjpeg62-turbo zlib1g libtinyxml2-9; do
       [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || { echo "no dependency on $lib"; return 1; }
     done
     [[ ", $depends," != *", quizzaro "* && ", $depends," != *", quizzaro,"* ]] || { echo "it depends on itself"; return 1; }

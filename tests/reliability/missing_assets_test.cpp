@@ -44,7 +44,8 @@ std::vector<std::string> loadedAssets()
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(kAssets)) {
         const std::string ext = e.path().extension().string();
-        if (e.is_regular_file() && (ext == ".png" || ext == ".mp3" || ext == ".MP3" || ext == ".ttf" || ext == ".plist")) {
+        if (e.is_regular_file() && (ext == ".png" || ext == ".jpg" || ext == ".mp3" || ext == ".MP3" || ext == ".ttf" ||
+                                    ext == ".plist")) {
             names.push_back(e.path().filename().string());
         }
     }
@@ -105,11 +106,21 @@ struct DamagedPictureCase {
     const char* name;
     std::string file;
     void (*damage)(const fs::path&);
+    // What the line names: the asset as the game names it, and the file it
+    // is stored as when that is another.
+    std::string reported;
 };
 
 void PrintTo(const DamagedPictureCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedPicture : public ::testing::TestWithParam<DamagedPictureCase> {};
+
+void changeMiddle(const fs::path& f)
+{
+    std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(static_cast<std::streamoff>(fs::file_size(f) / 2));
+    io.put('\x5a').put('\xa5').put('\x5a');
+}
 
 TEST_P(DamagedPicture, GivesExactlyOneLineNamingIt)
 {
@@ -126,10 +137,12 @@ TEST_P(DamagedPicture, GivesExactlyOneLineNamingIt)
         std::vector<std::string> about;
         std::istringstream lines(run.stderrText);
         for (std::string line; std::getline(lines, line);) {
-            if (line.find(c.file) != std::string::npos || line.find("png") != std::string::npos) about.push_back(line);
+            if (line.find(c.file) != std::string::npos || line.find("png") != std::string::npos ||
+                line.find("JPEG") != std::string::npos)
+                about.push_back(line);
         }
         ASSERT_EQ(about.size(), 1u) << (quiet ? "quiet" : "loud") << " run:\n" << run.stderrText;
-        EXPECT_NE(about[0].find("asset \"" + c.file + "\" cannot be decoded"), std::string::npos) << about[0];
+        EXPECT_NE(about[0].find("asset " + c.reported + " cannot be decoded"), std::string::npos) << about[0];
         if (quiet) {
             EXPECT_EQ(run.stderrText, about[0] + "\n");
         }
@@ -141,11 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
     Install, DamagedPicture,
     ::testing::Values(
         DamagedPictureCase{"TitleCutShort", "MS_Title.png",
-                           [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 3); }},
-        DamagedPictureCase{"BackgroundDataChanged", "PA_Bg.png",
-                           [](const fs::path& f) {
-                               std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
-                               io.seekp(static_cast<std::streamoff>(fs::file_size(f) / 2));
-                               io.put('\x5a').put('\xa5').put('\x5a');
-                           }}),
+                           [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 3); },
+                           "\"MS_Title.png\""},
+        DamagedPictureCase{"PlayButtonDataChanged", "MS_play.png", changeMiddle, "\"MS_play.png\""},
+        // The background is stored as a JPEG (the folder's catalogue says so).
+        DamagedPictureCase{"BackgroundDataChanged", "PA_Bg.jpg", changeMiddle,
+                           "\"PA_Bg.png\" (stored as \"PA_Bg.jpg\")"},
+        DamagedPictureCase{"BackgroundCutShort", "PA_Bg.jpg",
+                           [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 3); },
+                           "\"PA_Bg.png\" (stored as \"PA_Bg.jpg\")"}),
     [](const ::testing::TestParamInfo<DamagedPictureCase>& p) { return std::string(p.param.name); });

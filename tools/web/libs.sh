@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the C libraries the game links (SDL2, SDL2_image, SDL2_ttf with
-# freetype and HarfBuzz, SDL2_mixer, zlib, libpng, tinyxml2, and libtiff when
-# the engine reads TIFF itself) as static WebAssembly libraries from Debian's own
-# source packages, into a prefix keyed by their versions and by this script:
+# freetype and HarfBuzz, SDL2_mixer, zlib, libpng, libjpeg-turbo, tinyxml2,
+# and libtiff when the engine reads TIFF itself) as static WebAssembly
+# libraries from Debian's own source packages, into a prefix keyed by their
+# versions and by this script:
 #
 #   build/web-deps/<key>/prefix/{include,lib}
 #
@@ -22,12 +23,15 @@ if [ "$tiff" = auto ]; then
   tiff=0
   grep -rqs --include='*.cpp' --include='*.h' 'tiffio.h' "$root/engine" "$root/game" && tiff=1
 fi
-jobs="$(nproc)"
+# QUIZZARO_JOBS caps the parallel jobs in all (default: every core); up to
+# three libraries build at once, each with a third of them.
+jobs="${QUIZZARO_JOBS:-$(nproc)}"
+jobs=$((jobs / 3 > 0 ? jobs / 3 : 1))
 export NODE_PATH=/usr/share/nodejs
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 
 # Debian source package names, and the folder name of their unpacked tree.
-packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype harfbuzz zlib libpng1.6 tinyxml2)
+packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype harfbuzz zlib libpng1.6 libjpeg-turbo tinyxml2)
 [ "$tiff" = 1 ] && packages+=(tiff)
 
 log() { echo "web-libs: $*" >&2; }
@@ -154,7 +158,16 @@ build_after_zlib() {
   fi
 }
 
-cmake_lib tinyxml2 "$(tree_of tinyxml2)" -Dtinyxml2_BUILD_TESTING=OFF &
+# libjpeg-turbo as Debian builds it (arithmetic coding in, the libjpeg 6b
+# interface), without the SIMD code, which WebAssembly has not: its plain C
+# gives the same pixels, so that the page draws the JPEG pictures exactly as
+# the desktop does. Its TurboJPEG interface is not used.
+build_small() {
+  cmake_lib tinyxml2 "$(tree_of tinyxml2)" -Dtinyxml2_BUILD_TESTING=OFF
+  cmake_lib libjpeg "$(tree_of libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
+    -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DWITH_ARITH_DEC=ON -DWITH_ARITH_ENC=ON -DWITH_JPEG8=OFF
+}
+build_small &
 p_xml=$!
 build_sdl2 &
 p_sdl=$!

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace engine {
 
 // The largest picture an image file may hold: no side over 16384 (as the
@@ -24,6 +26,21 @@ struct ImageLimits {
 struct DecodedImage {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
+};
+
+// A picture decoded a band of rows at a time, so that a host can spread a
+// large one over several tasks (PngRows, JpegRows).
+class ImageRows {
+public:
+    virtual ~ImageRows() = default;
+    // Decodes up to `rows` more rows; false once no rows are left (done or failed).
+    virtual bool decode(int rows) = 0;
+    // Row reads in all, and those done.
+    [[nodiscard]] virtual long rowsInAll() const = 0;
+    [[nodiscard]] virtual long rowsDone() const = 0;
+    // The finished picture (the caller's to free), or null: failed or not
+    // finished (the file is then decoded whole again, which tells why).
+    virtual SDL_Surface* take() = 0;
 };
 
 }  // namespace engine

@@ -30,21 +30,20 @@ bool decodePngImage(std::span<const unsigned char> bytes, const ImageLimits& lim
 
 // A PNG decoded a band of rows at a time, so that a host can spread a large
 // picture's decoding over several frames. The picture is decodePng's.
-class PngRows {
+class PngRows : public ImageRows {
 public:
     explicit PngRows(FileBytes file);
-    ~PngRows();
+    ~PngRows() override;
     PngRows(const PngRows&) = delete;
     PngRows& operator=(const PngRows&) = delete;
 
-    // Decodes up to `rows` more rows; false once no rows are left (done or failed).
-    bool decode(int rows);
+    bool decode(int rows) override;
     // Row reads in all (rows times interlace passes), and those done.
-    [[nodiscard]] long rowsInAll() const { return total_; }
-    [[nodiscard]] long rowsDone() const { return done_; }
+    [[nodiscard]] long rowsInAll() const override { return total_; }
+    [[nodiscard]] long rowsDone() const override { return done_; }
     // The finished picture (the caller's to free), or null: failed, not
     // finished, or decoded with warnings (decodePng then tells them).
-    SDL_Surface* take();
+    SDL_Surface* take() override;
 
 private:
     struct State;

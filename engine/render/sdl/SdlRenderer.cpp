@@ -285,6 +285,9 @@ const SdlRenderer::Tex& SdlRenderer::placeholder()
 const SdlRenderer::Tex& SdlRenderer::texture(std::string_view file)
 {
     auto it = textures_.find(file);
+    // Still on its way: nothing to draw yet, and nothing kept.
+    static const Tex kNone;
+    if (it == textures_.end() && Assets::instance().awaited(file)) return kNone;
     if (it == textures_.end()) {
         Tex t;
         if (auto path = Assets::instance().resolve(file)) {
