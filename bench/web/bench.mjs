@@ -7,7 +7,9 @@
 // - the busiest play-screen frame drawn in the browser, against the native
 //   software renderer's time for the same frame (bench/ draw benchmark);
 // - the longest main-thread task from navigation to the menu with the CPU
-//   slowed 4x (a phone), and how often the launch's progress moved;
+//   slowed 4x (a phone), and how often the launch's progress moved; and the
+//   longest from the tap on the menu's language switch until the Hindi
+//   package is in and its images decoded (the page fetched it at the tap);
 // - Lighthouse's mobile run (bench/web's `npm ci`): its performance score and
 //   total blocking time, when it is installed.
 //
@@ -17,7 +19,7 @@
 // QUIZZARO_WEB_BENCH_DIR names the busiest-frame page's folder and
 // QUIZZARO_NATIVE_BENCH the native benchmark program.
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -91,14 +93,19 @@ try {
   // A phone's CPU: Chromium slowed 4x, as Lighthouse's mobile profile does.
   const longest = [];
   const moves = [];
+  const switching = [];
   for (let i = 0; i < Math.min(runs, 5); ++i) {
     const ctx = await browser.newContext({ viewport: { width: 1136, height: 640 } });
     const p = await ctx.newPage();
     await p.addInitScript(() => {
       window.__longTasks = [];
       window.__launchMoves = 0;
+      window.__longTaskEntries = [];
       new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) window.__longTasks.push(e.duration);
+        for (const e of list.getEntries()) {
+          window.__longTasks.push(e.duration);
+          window.__longTaskEntries.push({ startTime: e.startTime, duration: e.duration });
+        }
       }).observe({ type: 'longtask', buffered: true });
       window.addEventListener('quizzaro-launch', () => { window.__launchMoves += 1; });
     });
@@ -110,6 +117,16 @@ try {
     const got = await p.evaluate(() => [Math.max(0, ...window.__longTasks), window.__launchMoves]);
     longest.push(got[0]);
     moves.push(got[1]);
+    // The switch to Hindi, once the menu's buttons are in: a tap on it, the
+    // package fetched, unpacked and taken up, its images decoded.
+    await sleep(1500);
+    const fetchedHindi = p.waitForResponse((r) => /quizzaro-hi\.data/.test(r.url()), { timeout: 30000 });
+    const switchedAt = await p.evaluate(() => performance.now());
+    await new GamePage(p).click([921, 132]);
+    await (await fetchedHindi).finished();
+    await sleep(3000);
+    switching.push(await p.evaluate((from) => Math.max(0, ...window.__longTaskEntries
+      .filter((e) => e.startTime + e.duration > from).map((e) => e.duration)), switchedAt));
     await ctx.close();
   }
   row('the same, warm (a reload; median of ' + runs + ')',
@@ -117,6 +134,9 @@ try {
     'at most 0.3 s');
   row(`the longest main-thread task, navigation to the menu, CPU 4x slower (median of ${longest.length}; launch progress events)`,
     `${median(longest).toFixed(0)} ms (${Math.min(...longest).toFixed(0)} to ${Math.max(...longest).toFixed(0)}; ${median(moves)} events)`,
+    'at most 200 ms');
+  row(`the longest main-thread task from the tap on the switch to Hindi until its package is in and taken up, CPU 4x slower (median of ${switching.length})`,
+    `${median(switching).toFixed(0)} ms (${Math.min(...switching).toFixed(0)} to ${Math.max(...switching).toFixed(0)})`,
     'at most 200 ms');
 
   // The download: every file the first cold load fetched, as served.
@@ -132,7 +152,17 @@ try {
     gz += g;
     files.push(`${path.slice(1) || 'index.html'} ${mb(bytes.length)} / ${mb(g)}`);
   }
-  row(`total download, raw / gzip (${files.length} files)`, `${mb(raw)} / ${mb(gz)}`, 'at most 3 MB gzip');
+  row(`download of an English start, raw / gzip (${files.length} files)`, `${mb(raw)} / ${mb(gz)}`, 'for comparison');
+  // Both languages: that, and each language's package, fetched when it is in force.
+  for (const name of readdirSync(webDir).filter((n) => /^quizzaro-[a-z]+\.data$/.test(n))) {
+    if (fetched.has('/' + name)) continue;
+    const bytes = readFileSync(join(webDir, name));
+    raw += bytes.length;
+    gz += gzipSync(bytes, { level: 9 }).length;
+    files.push(`${name} ${mb(bytes.length)} / ${mb(gzipSync(bytes, { level: 9 }).length)}`);
+  }
+  row(`total download, both languages, raw / gzip (${files.length} files)`, `${mb(raw)} / ${mb(gz)}`, 'at most 2.5 MB gzip');
+  console.error(`files: ${files.join(', ')}`);
 
   // The page's own work per animation frame: on the menu, then in play.
   const framesBetween = async (from, to) => page.evaluate(([a, b]) => window.__quizzaroProbe.frames

@@ -74,7 +74,11 @@ constexpr Language kPackagedLanguage = Language::Hindi;
 // edges cost more than their size tells). An image costs its pixels
 // (inflated, converted and uploaded) and twice its file's bytes (inflating
 // them): a full-screen picture of little detail is about one task's work.
+// A JPEG's pixels cost four times as much (the inverse transform and the
+// colour conversion, without the SIMD code the desktop has): its 1136 x 640
+// background takes five tasks.
 constexpr std::uintmax_t kLaunchSliceCost = 800'000;
+constexpr std::uintmax_t kJpegPixelCost = 4;
 constexpr double kLaunchSliceSeconds = 0.02;
 // The launch's other parts, in the same steps as the images' costs.
 constexpr int kPartSteps = 256;
@@ -152,7 +156,7 @@ std::vector<PackedImage> packedImages(const std::filesystem::path& folder)
         const std::string name = engine::Assets::instance().nameOf(entry.path().filename().string());
         const engine::Size size = engine::Assets::instance().imageSize(name);
         const auto pixels = static_cast<std::uintmax_t>(size.width) * static_cast<std::uintmax_t>(size.height);
-        images.push_back({name, entry.path(), pixels + 2 * entry.file_size(ec)});
+        images.push_back({name, entry.path(), pixels * (ext == ".jpg" ? kJpegPixelCost : 1) + 2 * entry.file_size(ec)});
     }
     std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return images;
