@@ -6,19 +6,28 @@
 // - the page's frame work on the main menu and during play;
 // - the busiest play-screen frame drawn in the browser, against the native
 //   software renderer's time for the same frame (bench/ draw benchmark);
-// - the longest main-thread task from navigation to the menu with the CPU
-//   slowed 4x (a phone), and how often the launch's progress moved; and the
-//   longest from the tap on the menu's language switch until the Hindi
-//   package is in and its images decoded (the page fetched it at the tap);
-// - Lighthouse's mobile run (bench/web's `npm ci`): its performance score and
-//   total blocking time, when it is installed.
+// - the longest main-thread task from navigation to the first question with
+//   the CPU slowed 4x, on a phone's landscape page (823 x 412), Play clicked
+//   as soon as the menu is there, and how often the launch's progress moved;
+// - the longest main-thread task from the press on the menu's switch to
+//   Hindi until its package (fetched at the press) is in, taken up and its
+//   images decoded, CPU 4x slower on the same page;
+// - the download of an English start, and of both languages (that and
+//   each language's package, fetched when it is in force);
+// - Lighthouse's mobile run (bench/web's `npm ci`), upright (its default
+//   screen, where the page shows the turn-your-phone notice) and in landscape
+//   (823 x 412, the game): performance score, total blocking time and the
+//   longest task, when it is installed.
 //
-//   bash bench/web/run.sh [--runs N]      (builds what it measures, then this)
-//   node bench/web/bench.mjs [--runs N]   (with tests/web's `npm ci` done and
-//                                          the page in build/web)
+// The page is served by tools/web/serve.py, as the README serves it (gzip,
+// the policy, caching).
+//
+//   bash bench/web/run.sh [--runs N] [--lighthouse-runs N]   (builds what it measures, then this)
+//   node bench/web/bench.mjs [...]   (with tests/web's `npm ci` done and the page in build/web)
 // QUIZZARO_WEB_BENCH_DIR names the busiest-frame page's folder and
 // QUIZZARO_NATIVE_BENCH the native benchmark program.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -27,11 +36,14 @@ import { gzipSync } from 'node:zlib';
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const lib = (name) => pathToFileURL(join(root, 'tests/web/lib', name)).href;
 const { launchBrowser } = await import(lib('browser.mjs'));
-const { serve } = await import(lib('server.mjs'));
 const { GamePage, AT } = await import(lib('game.mjs'));
+const { serve } = await import(lib('server.mjs'));
 
 const args = process.argv.slice(2);
 const runs = Number(args[args.indexOf('--runs') + 1]) || 7;
+const lighthouseRuns = Number(args[args.indexOf('--lighthouse-runs') + 1]) || 2;
+// Lighthouse's own mobile screen turned on its side.
+const LANDSCAPE = { mobile: true, width: 823, height: 412, deviceScaleFactor: 1.75, disabled: false };
 const webDir = resolve(process.env.QUIZZARO_WEB_DIR || join(root, 'build/web'));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => {
@@ -49,7 +61,15 @@ if (!existsSync(join(webDir, 'index.html'))) {
   process.exit(2);
 }
 
-const server = await serve(webDir);
+// tools/web/serve.py on a free port.
+async function servePy(folder) {
+  const child = spawn('python3', [join(root, 'tools/web/serve.py'), '--port', '0', folder], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const [chunk] = await once(child.stdout, 'data');
+  child.stdout.resume();
+  return { url: `http://127.0.0.1:${/port (\d+)/.exec(String(chunk))[1]}/`, close: async () => { child.kill('SIGTERM'); } };
+}
+
+const server = await servePy(webDir);
 const browser = await launchBrowser();
 const rows = [];
 const row = (figure, measured, target) => rows.push([figure, measured, target]);
@@ -90,52 +110,77 @@ try {
   row('navigation to the first drawn frame, cold (empty cache; median of ' + runs + ')',
     `${(median(cold) / 1000).toFixed(2)} s (${(Math.min(...cold) / 1000).toFixed(2)} to ${(Math.max(...cold) / 1000).toFixed(2)})`,
     'at most 1.0 s');
-  // A phone's CPU: Chromium slowed 4x, as Lighthouse's mobile profile does.
+  // A phone's CPU: Chromium slowed 4x, as Lighthouse's mobile profile does,
+  // from navigation to the first question (Play clicked once the menu is up;
+  // the question known from the screen reader's live region: no trace, which
+  // would add its console lines).
   const longest = [];
   const moves = [];
-  const switching = [];
+  const worst = [];
   for (let i = 0; i < Math.min(runs, 5); ++i) {
-    const ctx = await browser.newContext({ viewport: { width: 1136, height: 640 } });
+    const ctx = await browser.newContext({ viewport: { width: 823, height: 412 }, deviceScaleFactor: 1.75 });
     const p = await ctx.newPage();
     await p.addInitScript(() => {
       window.__longTasks = [];
       window.__launchMoves = 0;
-      window.__longTaskEntries = [];
       new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) {
-          window.__longTasks.push(e.duration);
-          window.__longTaskEntries.push({ startTime: e.startTime, duration: e.duration });
-        }
+        for (const e of list.getEntries()) window.__longTasks.push([e.startTime, e.duration]);
       }).observe({ type: 'longtask', buffered: true });
       window.addEventListener('quizzaro-launch', () => { window.__launchMoves += 1; });
     });
     const cdp = await ctx.newCDPSession(p);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     await p.goto(server.url);
-    await p.waitForFunction(() => window.quizzaroFirstFrame, null, { timeout: 60000 });
+    await p.waitForFunction(() => window.quizzaroReady && [...document.querySelectorAll('#access-buttons button')]
+      .some((b) => b.dataset.name === 'Play'), null, { timeout: 60000, polling: 100 });
+    await p.locator('#access-buttons button[data-name="Play"]').dispatchEvent('click');
+    await p.waitForFunction(() => /Question 1\b/.test(document.getElementById('access-live').textContent), null,
+      { timeout: 60000, polling: 100 });
     await sleep(500);
-    const got = await p.evaluate(() => [Math.max(0, ...window.__longTasks), window.__launchMoves]);
-    longest.push(got[0]);
+    const got = await p.evaluate(() => [window.__longTasks, window.__launchMoves]);
+    const top = got[0].reduce((a, b) => (b[1] > a[1] ? b : a), [0, 0]);
+    longest.push(top[1]);
+    worst.push(`${top[1].toFixed(0)} ms at ${(top[0] / 1000).toFixed(1)} s`);
     moves.push(got[1]);
-    // The switch to Hindi, once the menu's buttons are in: a tap on it, the
-    // package fetched, unpacked and taken up, its images decoded.
-    await sleep(1500);
-    const fetchedHindi = p.waitForResponse((r) => /quizzaro-hi\.data/.test(r.url()), { timeout: 30000 });
-    const switchedAt = await p.evaluate(() => performance.now());
-    await new GamePage(p).click([921, 132]);
-    await (await fetchedHindi).finished();
-    await sleep(3000);
-    switching.push(await p.evaluate((from) => Math.max(0, ...window.__longTaskEntries
-      .filter((e) => e.startTime + e.duration > from).map((e) => e.duration)), switchedAt));
     await ctx.close();
   }
   row('the same, warm (a reload; median of ' + runs + ')',
     `${(median(warm) / 1000).toFixed(2)} s (${(Math.min(...warm) / 1000).toFixed(2)} to ${(Math.max(...warm) / 1000).toFixed(2)})`,
     'at most 0.3 s');
-  row(`the longest main-thread task, navigation to the menu, CPU 4x slower (median of ${longest.length}; launch progress events)`,
-    `${median(longest).toFixed(0)} ms (${Math.min(...longest).toFixed(0)} to ${Math.max(...longest).toFixed(0)}; ${median(moves)} events)`,
-    'at most 200 ms');
-  row(`the longest main-thread task from the tap on the switch to Hindi until its package is in and taken up, CPU 4x slower (median of ${switching.length})`,
+  row(`the longest main-thread task, navigation to the first question, CPU 4x slower, 823 x 412 (median of ${longest.length}; launch progress events)`,
+    `${median(longest).toFixed(0)} ms (${worst.join(', ')}; ${median(moves)} events)`,
+    'at most 100 ms');
+
+  // The switch to Hindi on the same slowed phone: the press on the menu's
+  // switch, the package fetched, unpacked and taken up by the scene, its
+  // images decoded a few a frame.
+  const switching = [];
+  for (let i = 0; i < Math.min(runs, 5); ++i) {
+    const ctx = await browser.newContext({ viewport: { width: 823, height: 412 }, deviceScaleFactor: 1.75 });
+    const p = await ctx.newPage();
+    await p.addInitScript(() => {
+      window.__longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.__longTasks.push([e.startTime, e.duration]);
+      }).observe({ type: 'longtask', buffered: true });
+    });
+    const cdp = await ctx.newCDPSession(p);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await p.goto(server.url);
+    const switchButton = '#access-buttons button[data-name="हिन्दी में खेलें"]';
+    await p.waitForSelector(switchButton, { state: 'attached', timeout: 60000 });
+    await sleep(2000);
+    const fetchedHindi = p.waitForResponse((r) => /quizzaro-hi\.data/.test(r.url()), { timeout: 60000 });
+    const pressedAt = await p.evaluate(() => performance.now());
+    await p.locator(switchButton).dispatchEvent('click');
+    await (await fetchedHindi).finished();
+    await p.waitForSelector('#access-buttons button[data-name="Play in English"]', { state: 'attached', timeout: 60000 });
+    await sleep(3000);
+    const tasks = await p.evaluate(() => window.__longTasks);
+    switching.push(Math.max(0, ...tasks.filter(([start, d]) => start + d > pressedAt).map(([, d]) => d)));
+    await ctx.close();
+  }
+  row(`the longest main-thread task from the press on the switch to Hindi until its package is in and taken up, CPU 4x slower, 823 x 412 (median of ${switching.length})`,
     `${median(switching).toFixed(0)} ms (${Math.min(...switching).toFixed(0)} to ${Math.max(...switching).toFixed(0)})`,
     'at most 200 ms');
 
@@ -153,16 +198,16 @@ try {
     files.push(`${path.slice(1) || 'index.html'} ${mb(bytes.length)} / ${mb(g)}`);
   }
   row(`download of an English start, raw / gzip (${files.length} files)`, `${mb(raw)} / ${mb(gz)}`, 'for comparison');
-  // Both languages: that, and each language's package, fetched when it is in force.
+  // Both languages: that, and each language's package.
   for (const name of readdirSync(webDir).filter((n) => /^quizzaro-[a-z]+\.data$/.test(n))) {
     if (fetched.has('/' + name)) continue;
     const bytes = readFileSync(join(webDir, name));
+    const g = gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
-    gz += gzipSync(bytes, { level: 9 }).length;
-    files.push(`${name} ${mb(bytes.length)} / ${mb(gzipSync(bytes, { level: 9 }).length)}`);
+    gz += g;
+    files.push(`${name} ${mb(bytes.length)} / ${mb(g)}`);
   }
   row(`total download, both languages, raw / gzip (${files.length} files)`, `${mb(raw)} / ${mb(gz)}`, 'at most 2.5 MB gzip');
-  console.error(`files: ${files.join(', ')}`);
 
   // The page's own work per animation frame: on the menu, then in play.
   const framesBetween = async (from, to) => page.evaluate(([a, b]) => window.__quizzaroProbe.frames
@@ -205,9 +250,17 @@ try {
   row('the busiest play-screen frame (bench/BusyFrame), drawn and finished: headless Chromium / native software renderer',
     `${webBusy ? webBusy.median.toFixed(2) + ' ms' : 'not built'} / ${native ? native.toFixed(2) + ' ms' : 'not built'}${ratio}`,
     'for comparison');
-  const lighthouse = await lighthouseRun(server.url);
-  row('Lighthouse, mobile (slow 4G, CPU 4x): performance score / total blocking time',
-    lighthouse ? `${lighthouse.score} / ${lighthouse.tbt.toFixed(0)} ms` : 'not installed (npm ci in bench/web)', 'for comparison');
+  for (const [what, screen] of [['upright (412 x 823, the turn notice)', null], ['landscape (823 x 412)', LANDSCAPE]]) {
+    const runsOf = [];
+    for (let i = 0; i < lighthouseRuns; ++i) {
+      const one = await lighthouseRun(server.url, screen);
+      if (one) runsOf.push(one);
+    }
+    row(`Lighthouse, mobile (slow 4G, CPU 4x), ${what}: performance score / total blocking time / longest task` +
+      (runsOf.length > 1 ? ` (${runsOf.length} runs)` : ''),
+    runsOf.length ? runsOf.map((r) => `${r.score} / ${r.tbt.toFixed(0)} ms / ${r.longest.toFixed(0)} ms`).join('; ')
+      : 'not installed (npm ci in bench/web)', 'at least 95 / at most 200 ms');
+  }
 } finally {
   await browser.close();
   await server.close();
@@ -220,8 +273,9 @@ console.log(line(widths.map((w) => '-'.repeat(w))));
 for (const r of rows) console.log(line(r));
 
 // Lighthouse's mobile run of the page in the system's Chromium (bench/web's
-// own npm packages), or null when it is not installed or fails.
-async function lighthouseRun(url) {
+// own npm packages), on its default screen or on `screen`; null when it is
+// not installed or fails.
+async function lighthouseRun(url, screen) {
   const here = dirname(fileURLToPath(import.meta.url));
   const entry = join(here, 'node_modules/lighthouse/core/index.js');
   if (!existsSync(entry)) return null;
@@ -233,11 +287,14 @@ async function lighthouseRun(url) {
     args: [`--remote-debugging-port=${port}`, '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--no-first-run'] });
   try {
-    const result = await lighthouse(url, { port, output: 'json', logLevel: 'error', onlyCategories: ['performance'] });
+    const flags = { port, output: 'json', logLevel: 'error', onlyCategories: ['performance'] };
+    if (screen) flags.screenEmulation = screen;
+    const result = await lighthouse(url, flags);
     const lhr = result?.lhr;
     if (!lhr) return null;
+    const tasks = lhr.audits['long-tasks']?.details?.items ?? [];
     return { score: Math.round((lhr.categories.performance.score ?? 0) * 100),
-      tbt: lhr.audits['total-blocking-time'].numericValue };
+      tbt: lhr.audits['total-blocking-time'].numericValue, longest: Math.max(0, ...tasks.map((t) => t.duration)) };
   } catch (e) {
     console.error(`lighthouse: ${e.message}`);
     return null;

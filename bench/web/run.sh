@@ -3,7 +3,7 @@
 # the busiest-frame page (build/web-bench-build) and the native benchmark
 # (build/release), then measures them in the system's headless Chromium.
 #
-#   bash bench/web/run.sh [--runs N]
+#   bash bench/web/run.sh [--runs N] [--lighthouse-runs N]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 export NODE_PATH=/usr/share/nodejs

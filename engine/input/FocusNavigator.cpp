@@ -222,6 +222,7 @@ void FocusNavigator::sync()
 
 void FocusNavigator::move(FocusMove how)
 {
+    ++playerMoves_;
     if (!shown_) {
         shown_ = true;
         prune();
@@ -304,6 +305,18 @@ bool FocusNavigator::activate(const Node* node)
         return tapAt(t);
     }
     return false;
+}
+
+bool FocusNavigator::focusOn(const Node* node)
+{
+    const std::vector<FocusTarget> list = targets();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const FocusTarget& t) { return t.node == node; });
+    if (it == list.end()) return false;
+    shown_ = true;
+    prune();
+    remember(it->node);
+    sync();
+    return true;
 }
 
 bool FocusNavigator::pickShortcut(char key)

@@ -64,6 +64,13 @@ public:
     bool pickShortcut(char key);
     // Hides the focus (a touch, a mouse move); it is remembered.
     void hide();
+    // Shows the focus on `node` if it is a target now (a copy of the screen
+    // gave its own focus to that node's stand-in). False when it is not.
+    bool focusOn(const Node* node);
+    // How often the player's keys or pad moved or showed the focus (move()
+    // and what calls it): a copy of the screen follows these moves, not
+    // those the screen makes by itself (a popup taking the focus).
+    [[nodiscard]] std::uint64_t playerMoves() const { return playerMoves_; }
 
     // The focused target while the focus shows, as the last key press or
     // update left it (the box as it was then; the node is kept alive).
@@ -86,6 +93,7 @@ private:
     bool tapAt(const FocusTarget& target);
 
     bool shown_ = false;
+    std::uint64_t playerMoves_ = 0;
     // Nodes focused, the latest last. Only compared with the nodes of the
     // running scene, never followed, so a node that is gone does no harm.
     std::vector<const Node*> chain_;

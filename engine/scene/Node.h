@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -126,6 +127,17 @@ public:
     // order: the safe answer of a question that cannot be undone.
     void setFocusFirst(bool first) { focusFirst_ = first; }
     [[nodiscard]] bool focusFirst() const { return focusFirst_; }
+    // For a listener (the page's copy of the screen for a screen reader),
+    // beside the focus name: a switch's position (none: not a switch), a
+    // state that the picture shows and the name does not ("used"), and texts
+    // drawn in this subtree that say nothing on their own (an option's
+    // letter once the option has gone). Data only.
+    void setAccessPressed(std::optional<bool> pressed) { accessPressed_ = pressed; }
+    [[nodiscard]] std::optional<bool> accessPressed() const { return accessPressed_; }
+    void setAccessState(std::string state) { accessState_ = std::move(state); }
+    [[nodiscard]] const std::string& accessState() const { return accessState_; }
+    void setAccessHidden(bool hidden) { accessHidden_ = hidden; }
+    [[nodiscard]] bool isAccessHidden() const { return accessHidden_; }
 
     Node();
 
@@ -144,6 +156,8 @@ private:
     std::string focusName_;
     std::string focusShortcuts_;
     bool focusFirst_ = false;
+    std::string accessState_;
+    std::optional<bool> accessPressed_;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
@@ -156,6 +170,7 @@ private:
     bool running_ = false;
     bool actionListed_ = false;
     bool listened_ = false;
+    bool accessHidden_ = false;
 };
 
 // A full-screen node: the root of what the director shows.

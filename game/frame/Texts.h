@@ -35,6 +35,8 @@ enum class Text {
     SaidRightAnswer,  // {} prize
     SaidWrongAnswer,  // {} the right option, with its letter
     SaidSecondsLeft,  // {}
+    SaidFiftyFifty,   // {} and {}: the two options left, each with its letter
+    UsedOffer,        // a used lifeline's state while a video would give it back
     // Quit popup
     QuitQuestion,
     Yes,

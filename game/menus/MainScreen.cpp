@@ -86,6 +86,7 @@ void MainScreen::create_playarea()
     soundButton->runAction(act::seq(act::delay(0.9), std::move(slide),
                                     act::repeat(act::seq(act::rotateTo(1.5, -2), act::rotateTo(1.5, 2)), kForever)));
     if (!Music) soundButton->setTexture("MS_SoundOff.png");
+    soundButton->setAccessPressed(Music);
 
     // Written in the language it switches to, so each reader finds their own.
     languageButton = Label::createWithTTF("", "commonfont.ttf", 45);
@@ -153,6 +154,7 @@ bool MainScreen::onTouchBegan(Touch& touch)
             audio().setBackgroundMusicVolume(1.0f);
             soundButton->setTexture("MS_SoundOn.png");
         }
+        soundButton->setAccessPressed(Music);
         if (hasAnnouncer()) announce(tr(Music ? Text::SoundOn : Text::SoundOff));
     } else if (languageButton->hitTest(touchLocation)) {
         TapSound();

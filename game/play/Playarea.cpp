@@ -225,7 +225,10 @@ void Playarea::QuestionStart(float delay)
         if (ansText[static_cast<std::size_t>(i)]) ansText[static_cast<std::size_t>(i)]->removeFromParent();
         makeAnswerText(i);
     }
-    for (Sprite* box : ansBox) box->setTexture(kBlueBox);
+    for (Sprite* box : ansBox) {
+        box->setTexture(kBlueBox);
+        box->setAccessHidden(false);  // all four are options again
+    }
 
     // Off stage: the question below the screen, the options to the sides.
     questionBox->setPosition(568, -246);
@@ -497,6 +500,7 @@ void Playarea::useLifeline(int k)
     if (watchVideo[i]->getOpacity() == 255) {
         // The buy-back offer: the video is asked for and the lifeline stays usable.
         watchVideo[i]->setOpacity(0);
+        lifeLine[i]->setAccessState({});
         CommonClass::ShowRewardedVideo();
         return;
     }
@@ -508,7 +512,10 @@ void Playarea::useLifeline(int k)
     watchVideo[i]->stopAllActions();
     const std::string key = videoOfferKey(k);
     if (settings().getBool(key)) {
-        watchVideo[i]->runAction(act::seq(act::delay(1.0), act::fadeTo(0, 255)));
+        // Used all the same: a press now asks for the video, as the badge shows.
+        watchVideo[i]->runAction(act::seq(act::delay(1.0),
+                                          act::call([this, i] { lifeLine[i]->setAccessState(tr(Text::UsedOffer)); }),
+                                          act::fadeTo(0, 255)));
         lifeLine[i]->setOpacity(255);
         settings().setBool(key, false);
         settings().flush();
@@ -556,6 +563,17 @@ void Playarea::useFiftyFifty()
                            for (int w : {wrong[0], wrong[1]}) {
                                ansText[static_cast<std::size_t>(w)]->setOpacity(0);
                                ansBox[static_cast<std::size_t>(w)]->setFocusName({});  // no longer an answer
+                               ansBox[static_cast<std::size_t>(w)]->setAccessHidden(true);  // nor its letter
+                           }
+                           if (hasAnnouncer()) {
+                               std::vector<std::string> left;
+                               for (std::size_t i = 0; i < 4; ++i) {
+                                   if (ansText[i]->getOpacity() == 0) continue;
+                                   left.push_back(std::string(kOptionLetters[i]) + ": " + ansText[i]->getString());
+                               }
+                               if (left.size() == 2) {
+                                   announce(tr(Text::SaidFiftyFifty, {left[0], left[1]}));
+                               }
                            }
                        })));
 

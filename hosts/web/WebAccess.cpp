@@ -1,14 +1,16 @@
 // The game for a screen reader in the page (page/access.js): what a tap could
 // reach right now and the texts on screen, sent to the page whenever they
 // change; the page's buttons press the nodes through the focus navigator, as
-// a tap would; and what the game announces goes to the page's live region.
-// The page asks every few frames (quizzaro_access_poll), so this needs no
-// hook in the host's loop.
+// a tap would, and the page's focus on one of them is the game's focus on
+// its node; what the game announces goes to the page's live region. The
+// page asks every few frames (quizzaro_access_poll), so this needs no hook
+// in the host's loop.
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,13 +56,26 @@ engine::Rect worldBox(const engine::Node& node)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Shown: visible, not see-through and not scaled to nothing, up to the scene.
+// Shown: visible, not see-through and not scaled to nothing, up to the
+// scene, and not kept from a listener.
 bool shown(const engine::Node& node)
 {
     for (const engine::Node* n = &node; n != nullptr; n = n->getParent()) {
-        if (!n->isVisible() || n->getOpacity() == 0 || n->getScaleX() == 0 || n->getScaleY() == 0) return false;
+        if (!n->isVisible() || n->getOpacity() == 0 || n->getScaleX() == 0 || n->getScaleY() == 0 ||
+            n->isAccessHidden()) {
+            return false;
+        }
     }
     return true;
+}
+
+// On the screen: its centre is (a text parked far away is not), as for a
+// focus target.
+bool onScreen(const engine::Rect& box)
+{
+    const engine::Size screen = engine::Director::instance().getWinSize();
+    const float x = box.minX() + box.size.width / 2, y = box.minY() + box.size.height / 2;
+    return x >= 0 && x <= screen.width && y >= 0 && y <= screen.height;
 }
 
 bool inside(const engine::Node& node, const engine::Node& ancestor)
@@ -71,7 +86,7 @@ bool inside(const engine::Node& node, const engine::Node& ancestor)
     return false;
 }
 
-// The texts a player sees: the labels shown in the running scene, those of
+// The texts a player sees: the labels shown on the screen, those of
 // the topmost popup only while one covers the screen, less those that are a
 // button's own text (the button's name says it), in reading order.
 std::vector<Text> screenTexts(engine::Scene& scene, const std::vector<engine::FocusTarget>& targets)
@@ -90,6 +105,7 @@ std::vector<Text> screenTexts(engine::Scene& scene, const std::vector<engine::Fo
     for (const engine::Label* label : labels) {
         if (label->getString().empty() || !shown(*label) || (cover != nullptr && !inside(*label, *cover))) continue;
         const engine::Rect box = worldBox(*label);
+        if (!onScreen(box)) continue;
         const engine::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
         // A button's own text: on the button's node, or on its box and said by its name.
         const bool onButton = std::any_of(targets.begin(), targets.end(), [&](const engine::FocusTarget& t) {
@@ -151,29 +167,50 @@ public:
     bool activate(int index, std::string_view name)
     {
         engine::FocusNavigator& focus = engine::Director::instance().focus();
-        const std::vector<engine::FocusTarget> targets = focus.targets();
-        const auto at = static_cast<std::size_t>(index);
-        if (index >= 0 && at < targets.size() && targets[at].name == name) return focus.activate(targets[at].node);
-        // The list moved on meanwhile: the first of that name, if any.
-        for (const engine::FocusTarget& t : targets) {
-            if (t.name == name) return focus.activate(t.node);
-        }
-        return false;
+        const engine::Node* node = find(focus, index, name);
+        return node != nullptr && focus.activate(node);
+    }
+
+    // The page's focus went to that button: the game's focus goes to its node.
+    bool focusOn(int index, std::string_view name)
+    {
+        engine::FocusNavigator& focus = engine::Director::instance().focus();
+        const engine::Node* node = find(focus, index, name);
+        return node != nullptr && focus.focusOn(node);
     }
 
 private:
+    // The node of the page's button `index` of the list it was last sent,
+    // named `name`, if it is still a target; if the list moved on meanwhile,
+    // the first of that name.
+    static const engine::Node* find(const engine::FocusNavigator& focus, int index, std::string_view name)
+    {
+        const std::vector<engine::FocusTarget> targets = focus.targets();
+        const auto at = static_cast<std::size_t>(index);
+        if (index >= 0 && at < targets.size() && targets[at].name == name) return targets[at].node;
+        for (const engine::FocusTarget& t : targets) {
+            if (t.name == name) return t.node;
+        }
+        return nullptr;
+    }
+
     static std::string state()
     {
         engine::Director& director = engine::Director::instance();
-        nlohmann::json out = {
-            {"focus", nullptr}, {"targets", nlohmann::json::array()}, {"texts", nlohmann::json::array()}};
+        const engine::FocusNavigator& focus = director.focus();
+        nlohmann::json out = {{"focus", nullptr},
+                              {"moves", focus.playerMoves()},
+                              {"targets", nlohmann::json::array()},
+                              {"texts", nlohmann::json::array()}};
         engine::Scene* scene = director.getRunningScene();
         if (scene == nullptr || director.hasEnded()) return out.dump();
-        const engine::FocusNavigator& focus = director.focus();
         const std::vector<engine::FocusTarget> targets = focus.targets();
         if (const auto f = focus.focused(); f && focus.shown()) out["focus"] = f->name;
         for (const engine::FocusTarget& t : targets) {
-            out["targets"].push_back({{"name", t.name}, {"box", boxJson(t.box)}});
+            nlohmann::json target = {{"name", t.name}, {"box", boxJson(t.box)}};
+            if (const std::optional<bool> pressed = t.node->accessPressed()) target["pressed"] = *pressed;
+            if (!t.node->accessState().empty()) target["state"] = t.node->accessState();
+            out["targets"].push_back(std::move(target));
         }
         for (const Text& t : screenTexts(*scene, targets)) {
             out["texts"].push_back({{"text", t.text}, {"box", boxJson(t.box)}});
@@ -205,6 +242,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quizzaro_access_activate(int index, const ch
     return name != nullptr && mirror().activate(index, name) ? 1 : 0;
 }
 
-// The keyboard focus went into the page's mirror: the canvas's own highlight
-// is hidden, as on a touch.
+// The page's focus went to its button `index`, named `name`: 1 if the
+// game's focus is now on its node, 0 if the node is gone or not a target.
+extern "C" EMSCRIPTEN_KEEPALIVE int quizzaro_access_focus(int index, const char* name)
+{
+    return name != nullptr && mirror().focusOn(index, name) ? 1 : 0;
+}
+
+// An arrow key on one of the page's buttons (0 to 3: up, down, left,
+// right): the game's highlight moves that way now, so that the page's focus
+// can follow it before the next key.
+extern "C" EMSCRIPTEN_KEEPALIVE void quizzaro_access_move(int direction)
+{
+    static constexpr engine::FocusMove kMoves[] = {engine::FocusMove::Up, engine::FocusMove::Down,
+                                                   engine::FocusMove::Left, engine::FocusMove::Right};
+    if (direction < 0 || direction > 3) return;
+    engine::Director::instance().focus().move(kMoves[direction]);
+}
+
+// The page's focus left the game's buttons: the game's highlight goes too,
+// as on a touch.
 extern "C" EMSCRIPTEN_KEEPALIVE void quizzaro_access_hide_focus() { engine::Director::instance().focus().hide(); }

@@ -1,6 +1,7 @@
 // The game in a web page: the browser's per-frame callback runs the same
 // fixed-step clock as the desktop window, the canvas is laid out by the page
-// (index.html), and every trace event goes to the console as one JSON line.
+// (index.html), and with "?trace" every trace event goes to the console as
+// one JSON line.
 //
 // The launch is spread over many short tasks so that a slow phone's page
 // never stalls: the canvas, the sound output, the images (decoded and
@@ -23,6 +24,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -73,13 +75,14 @@ constexpr Language kPackagedLanguage = Language::Hindi;
 // least one), and no more once this much time has gone (their transparent
 // edges cost more than their size tells). An image costs its pixels
 // (inflated, converted and uploaded) and twice its file's bytes (inflating
-// them): a full-screen picture of little detail is about one task's work.
-// A JPEG's pixels cost four times as much (the inverse transform and the
-// colour conversion, without the SIMD code the desktop has): its 1136 x 640
-// background takes five tasks.
-constexpr std::uintmax_t kLaunchSliceCost = 800'000;
+// them); a larger one is decoded a band of rows a task. A task stays near
+// 8 ms on a desktop, under 50 ms on a phone four times slower. A JPEG's
+// pixels cost four times as much (the inverse transform and the colour
+// conversion, without the SIMD code the desktop has): its 1136 x 640
+// background takes ten tasks.
+constexpr std::uintmax_t kLaunchSliceCost = 300'000;
 constexpr std::uintmax_t kJpegPixelCost = 4;
-constexpr double kLaunchSliceSeconds = 0.02;
+constexpr double kLaunchSliceSeconds = 0.008;
 // The launch's other parts, in the same steps as the images' costs.
 constexpr int kPartSteps = 256;
 constexpr std::uintmax_t kCostPerStep = 4096;
@@ -133,6 +136,7 @@ EM_JS(unsigned char*, pageLanguagePackage, (const char* code, int ask, int* size
     HEAP32[size >> 2] = p.length;
     return at;
 });
+EM_JS(int, pageTraced, (), { return window.quizzaroLoader && quizzaroLoader.trace ? 1 : 0; });
 // clang-format on
 
 double seconds() { return emscripten_get_now() / 1000.0; }
@@ -218,7 +222,7 @@ private:
     friend EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent*, void*);
     friend EM_BOOL touchCancelledNow(int, const EmscriptenTouchEvent*, void*);
 
-    enum class Stage { canvas, renderer, drawing, audio, images, game, language, languageImages, text, running };
+    enum class Stage { canvas, sizes, renderer, drawing, audio, images, game, language, languageImages, text, running };
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -236,6 +240,7 @@ private:
     int bandRows_ = 1;
     bool rowsFinished_ = false;
     std::size_t nextLabel_ = 0;
+    bool fontsOpened_ = false;
     int launchSteps_ = 0;
     // The package's files, whether it is unpacked, and whether the last ask
     // failed (asked again only when the language comes into force again).
@@ -312,6 +317,12 @@ bool WebHost::launch()
             failed_ = true;
             return false;
         }
+        launchStep_ = kPartSteps;
+        stage_ = Stage::sizes;
+        break;
+    case Stage::sizes:
+        // (a task of its own: every picture's header read; the page shows
+        // the progress from here, when the whole is known)
         if (char* names = pageLanguageNames(std::string(languageCode(kPackagedLanguage)).c_str())) {
             std::string all(names);
             std::free(names);
@@ -332,7 +343,6 @@ bool WebHost::launch()
         // launch and the first screen's text, and each image by its cost.
         launchSteps_ = 6 * kPartSteps;
         for (const auto& image : images_) launchSteps_ += imageSteps(image);
-        launchStep_ = kPartSteps;
         stage_ = Stage::renderer;
         break;
     case Stage::renderer:
@@ -460,6 +470,20 @@ bool WebHost::layOutLabels()
 {
     std::vector<const engine::Label*> labels;
     if (auto* scene = engine::Director::instance().getRunningScene()) collectLabels(*scene, labels);
+    // First their fonts, opened and shaping once, in a task of their own:
+    // a font's first text costs as much as a label's whole layout.
+    if (!fontsOpened_) {
+        fontsOpened_ = true;
+        std::vector<std::string> opened;
+        for (const engine::Label* label : labels) {
+            const std::string& file = label->getFontFile();
+            if (std::find(opened.begin(), opened.end(), file) != opened.end()) continue;
+            opened.push_back(file);
+            (void)engine::Fonts::instance().textWidth(file, static_cast<int>(std::lround(label->getFontSize())),
+                                                      label->getString());
+        }
+        if (!opened.empty()) return false;
+    }
     const double until = seconds() + kLaunchSliceSeconds;
     const std::size_t first = nextLabel_;
     while (nextLabel_ < labels.size() && (nextLabel_ == first || seconds() < until)) {
@@ -567,6 +591,7 @@ bool WebHost::openCanvas()
 
 bool WebHost::openRenderer()
 {
+    // (loader.js makes the WebGL context with these attributes beforehand)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -606,7 +631,9 @@ void WebHost::startGame()
 {
     trace_ = std::make_unique<headless::TraceWriter>(stdout);
     trace_->setTime(0);
-    engine::setTrace(trace_.get());
+    // Only a page opened with "?trace" shows the trace (loader.js); else
+    // nobody reads it, and the game's debug lines are not even formatted.
+    if (pageTraced() != 0) engine::setTrace(trace_.get());
 
     auto java = std::make_unique<WebJava>();
     java_ = java.get();

@@ -3,6 +3,7 @@
 // activation as a tap that goes through the same listeners and gates.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -380,6 +381,43 @@ TEST_F(FocusTest, ANodeMarkedToComeFirstTakesTheFocusWhenItArrives)
         advance(1.0 / 60);
         focus().hide();
     }
+}
+
+TEST_F(FocusTest, ACopyOfTheScreenPutsTheFocusOnANodeAndTellsThePlayersMovesFromTheScreensOwn)
+{
+    Layer& screen = addLayer(0, false);
+    addButton(screen, "Quit", {93, 588});
+    Node* poll = addButton(screen, "Poll", {438, 451});
+    Node* away = addButton(screen, "Away", {5000, 300});
+    const std::uint64_t before = focus().playerMoves();
+
+    // The copy's stand-in for "Poll" took the page's focus: the focus shows
+    // there, and that is none of the player's moves in the game.
+    EXPECT_TRUE(focus().focusOn(poll));
+    EXPECT_TRUE(focus().shown());
+    EXPECT_EQ(focusedName(), "Poll");
+    EXPECT_FALSE(focus().focusOn(away)) << "a node a tap could not reach";
+    EXPECT_EQ(focusedName(), "Poll");
+
+    // A popup takes the focus and gives it back: the screen's own moves.
+    Layer& popup = addLayer(10, true);
+    addButton(popup, "Close", {568, 100});
+    advance(1.0 / 60);
+    EXPECT_EQ(focusedName(), "Close");
+    popup.node->removeFromParent();
+    advance(1.0 / 60);
+    EXPECT_EQ(focusedName(), "Poll");
+    EXPECT_EQ(focus().playerMoves(), before);
+
+    // The player's keys count, whether they move the focus, show it or find
+    // nothing that way.
+    focus().move(FocusMove::Previous);
+    EXPECT_EQ(focusedName(), "Quit");
+    focus().move(FocusMove::Up);
+    focus().hide();
+    EXPECT_FALSE(focus().activateFocused()) << "the first press only shows the focus";
+    EXPECT_EQ(focusedName(), "Quit");
+    EXPECT_EQ(focus().playerMoves(), before + 3);
 }
 
 TEST_F(FocusTest, NothingIsReportedOrComputedUntilAKeyIsPressed)

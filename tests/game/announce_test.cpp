@@ -1,7 +1,7 @@
 // What a player listening through a screen reader hears, played in-process
 // through the focus alone: the question with its options, a lifeline's
-// popup, the option locked in, right with the prize, the countdown's last
-// stretch and the end of the game with the amount won.
+// popup, the 50:50, the option locked in, right with the prize, the
+// countdown's last stretch and the end of the game with the amount won.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -101,11 +101,26 @@ TEST_F(Announcements, AListeningPlayerHearsTheGameAsItGoes)
     ASSERT_TRUE(focus.activate(target("Close")));
     ASSERT_TRUE(runUntil([&] { return target("A: ") != nullptr; }, 5));
 
-    // The right option by its key.
+    // The 50:50: the two options it leaves, one of them the right one.
     heard.clear();
-    ASSERT_TRUE(focus.pickShortcut(static_cast<char>('1' + right)));
+    ASSERT_TRUE(focus.activate(target("50:50")));
+    ASSERT_TRUE(runUntil([&] { return !heard.empty(); }, 2));
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (play->ansText[i]->getOpacity() == 0) continue;
+        left.push_back(std::string(1, static_cast<char>('A' + i)) + ": " + play->ansText[i]->getString());
+    }
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(heard, std::vector<std::string>{"50:50: two wrong answers are gone; left are " + left[0] + " and " +
+                                               left[1] + "."});
+
+    // The right option by its key.
     const std::string rightOption =
         std::string(1, static_cast<char>('A' + right)) + ": " + play->ansText[static_cast<std::size_t>(right)]->getString();
+    EXPECT_TRUE(left[0] == rightOption || left[1] == rightOption) << heard[0];
+    ASSERT_TRUE(runUntil([&] { return target(rightOption) != nullptr; }, 2));
+    heard.clear();
+    ASSERT_TRUE(focus.pickShortcut(static_cast<char>('1' + right)));
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard[0], "Locked in: " + rightOption);
     ASSERT_TRUE(runUntil([&] { return heard.size() >= 2; }, 5));

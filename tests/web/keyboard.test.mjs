@@ -1,7 +1,7 @@
-// The page without a mouse: a whole game won by keys alone on the canvas
-// (Tab, the arrows, Enter, Space and the option keys, the browser never
-// taking Tab away), and a gamepad through the browser's Gamepad API, plugged
-// in, used, pulled out and plugged in again.
+// The page without a mouse: a whole game won by keys alone (Tab through the
+// page's copy of the buttons, the game's highlight with it; the arrows,
+// Enter, Space and the option keys), and a gamepad through the browser's
+// Gamepad API, plugged in, used, pulled out and plugged in again.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -121,10 +121,6 @@ test('a whole game won by keys alone: the focus moved by Tab and the arrows, opt
   from = game.lines.length;
   await keyUntil(game, 'Enter', scene('LoadingScreen'));
   await game.waitForLine(scene('MainScreen'), { from, timeout: 15000 });
-  // The browser kept its hands off Tab: the page's own focus never moved
-  // into its buttons.
-  assert.equal(await game.page.evaluate(() => document.activeElement === document.body), true,
-    'Tab moved the page\'s focus');
   assertClean(game);
 });
 

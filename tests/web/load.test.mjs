@@ -270,6 +270,16 @@ test('without "?trace" the console has no trace and no debug line; the page\'s o
   assertClean(game);
 });
 
+test('the page describes itself for search engines and link previews', async () => {
+  const context = await newContext();
+  const page = await context.newPage();
+  await page.goto(site.url, { waitUntil: 'domcontentloaded' });
+  const description = await page.locator('head meta[name="description"]').getAttribute('content', { timeout: 2000 }).catch(() => null);
+  assert.ok(description && description.length >= 50 && description.length <= 160,
+    `no description of a search result's length (50 to 160 characters): ${JSON.stringify(description)}`);
+  assert.match(description, /quiz/i);
+});
+
 test('where the browser allows no offline worker the game still plays online', async () => {
   const context = await browser.newContext({ ...desktop, serviceWorkers: 'block' });
   contexts.push(context);

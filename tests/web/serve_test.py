@@ -9,18 +9,18 @@ stays bounded however large the files.
 import gzip
 import http.client
 import http.server
-import importlib.util
 import os
 import pathlib
+import sys
 import tempfile
 import threading
 import tracemalloc
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-spec = importlib.util.spec_from_file_location("serve", ROOT / "tools/web/serve.py")
-serve = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(serve)
+sys.dont_write_bytecode = True  # (no cache folder beside serve.py)
+sys.path.insert(0, str(ROOT / "tools/web"))
+import serve  # noqa: E402  (tools/web/serve.py)
 
 PAGE = b"<!doctype html><title>page</title>" + b"<p>text</p>" * 200
 

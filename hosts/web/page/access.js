@@ -1,34 +1,51 @@
 "use strict";
-// The game for a screen reader: beside the canvas, a mirror in real HTML of
+// The game for a screen reader: beside the canvas, a copy in real HTML of
 // what a tap could reach right now (one button per focusable node, laid over
 // the node's box so that touch exploration finds it where it is drawn), the
 // texts on screen (the question, a popup's lines) and a live region that
-// says what the game announces and where its own focus moves. The mirror is
-// invisible; a button that gets the keyboard focus shows an outline over its
-// node.
+// says what the game announces. The copy is invisible.
 //
-// Keys: while the focus is in the mirror, the browser's own keys work there
-// (Tab moves between its buttons, Enter and Space press them) and the game
-// sees only Escape (the back key) and the option keys 1 to 4 and A to D;
-// elsewhere every key is the game's (Tab and the arrows move its own focus,
-// drawn on the canvas). Console lines: see docs/web.md.
+// One focus for both: a button that gets the page's focus (Tab, a screen
+// reader) takes the game's highlight to its node, and when the player moves
+// the highlight with the game's own keys (the arrows, a pad) the page's
+// focus goes to that node's button. What the screen does by itself (a popup
+// taking the highlight, buttons coming and going) moves neither focus and
+// says nothing: a focused button whose node goes stays where it is, with
+// the focus, until the focus leaves it (Tab goes on to the screen's first
+// button) or its name is back; meanwhile the game's highlight is hidden.
+//
+// Keys: Tab is always the browser's, so the page can be left past the
+// buttons. On a button, Enter and Space press it (the browser's click), the
+// arrows move the game's highlight and the focus with it, and the game gets
+// only Escape (the back key) and the option keys 1 to 4 and A to D;
+// elsewhere every other key is the game's. The buttons are a toolbar in an
+// application region, so that a screen reader leaves these keys to the page
+// (Orca switches to its focus mode there by itself). Console lines: see
+// docs/web.md.
 var quizzaroAccess = (function () {
   var DESIGN_W = 1136, DESIGN_H = 640;
-  // The mirror is compared with the game's state this often (frames).
+  // The copy is compared with the game's state this often (frames).
   var POLL_FRAMES = 6;
   // At most this many announcements stay in the live region.
   var KEEP_SAID = 4;
 
   var canvas = document.getElementById("canvas");
-  var root = document.getElementById("access");
   var textsBox = document.getElementById("access-texts");
   var buttonsBox = document.getElementById("access-buttons");
-  var live = document.getElementById("access-live");
+  var liveRegion = document.getElementById("access-live");
 
-  var state = { focus: null, targets: [], texts: [] };
-  var shape = "[]";     // the button names the DOM was last built from
-  var inMirror = false; // the player's keyboard focus is in the mirror
-  var lastFocus = null; // the name of the mirror's last focused button
+  var state = { focus: null, moves: null, targets: [], texts: [] };
+  var live = [];         // the buttons of the game's targets, in their order
+  var stale = null;      // the focused button whose node went, while it keeps the focus
+  var moves = null;      // the player's moves of the game's highlight, as last seen
+  var follow = false;    // one of them has yet to land on a button (none was there)
+  // While the page's own dialog has the focus, the name of the button it
+  // came from.
+  var back = null;
+
+  function buttonOf(el) { return el instanceof Element && el.parentNode === buttonsBox ? el : null; }
+  function within(el, selector) { return el instanceof Element && el.closest(selector) !== null; }
+  function named(name) { return live.filter(function (b) { return b.dataset.name === name; })[0] || null; }
 
   // Each element over its box of the game's design space (origin bottom
   // left), in page pixels.
@@ -42,17 +59,20 @@ var quizzaroAccess = (function () {
       el.style.width = Math.max(1, box[2] * sx) + "px";
       el.style.height = Math.max(1, box[3] * sy) + "px";
     }
-    Array.prototype.forEach.call(buttonsBox.children, function (b, i) { place(b, state.targets[i] && state.targets[i].box); });
+    live.forEach(function (b, i) { place(b, state.targets[i].box); });
     Array.prototype.forEach.call(textsBox.children, function (p, i) { place(p, state.texts[i] && state.texts[i].box); });
   }
 
-  function press(index, name) {
-    var ok = Module.ccall("quizzaro_access_activate", "number", ["number", "string"], [index, name]);
-    if (!ok) console.log("page: access button " + JSON.stringify(name) + " is not there any more");
+  // The game's call `fn` for button `b` (its index in the list last sent,
+  // and its name): 1 if its node was there.
+  function call(fn, b) {
+    return Module.ccall(fn, "number", ["number", "string"], [live.indexOf(b), b.dataset.name]);
+  }
+  function hideGameFocus() {
+    if (window.Module && Module._quizzaro_access_hide_focus) Module._quizzaro_access_hide_focus();
   }
 
-  // The texts change in place (a countdown ticks without disturbing anyone);
-  // the buttons are built again only when their names change.
+  // The texts change in place (a countdown ticks without disturbing anyone).
   function syncTexts() {
     var ps = textsBox.children;
     state.texts.forEach(function (t, i) {
@@ -66,68 +86,126 @@ var quizzaroAccess = (function () {
     while (ps.length > state.texts.length) textsBox.removeChild(textsBox.lastChild);
   }
 
-  function buildButtons() {
-    var focused = inMirror && root.contains(document.activeElement) ? document.activeElement.dataset.name : null;
-    buttonsBox.textContent = "";
-    state.targets.forEach(function (t, i) {
-      var b = document.createElement("button");
-      b.type = "button";
-      b.dataset.name = t.name;
-      var label = document.createElement("span");
-      label.textContent = t.name;
-      b.appendChild(label);
-      b.addEventListener("click", function (e) {
-        e.stopPropagation();
-        press(i, t.name);
-      });
-      buttonsBox.appendChild(b);
+  function makeButton(name) {
+    var b = document.createElement("button");
+    b.type = "button";
+    b.dataset.name = name;
+    b.appendChild(document.createElement("span"));
+    b.addEventListener("click", function (e) {
+      e.stopPropagation();
+      if (!call("quizzaro_access_activate", b)) {
+        console.log("page: access button " + JSON.stringify(name) + " is not there any more");
+      }
     });
-    keepFocus(focused);
+    return b;
   }
 
-  // A player in the mirror stays there when it changes: on the button of
-  // the same name if there still is one (or once it is back, after a popup
-  // or a dialog), else on the mirror itself, from where Tab goes on. Taking
-  // the focus to another button would cut off what the live region says.
-  function keepFocus(name) {
-    if (!inMirror) return;
+  // A button's name is the game's, with the state the picture shows; a
+  // switch says whether it is on.
+  function dress(b, t) {
+    var text = t.state ? t.name + ", " + t.state : t.name;
+    if (b.firstChild.textContent !== text) b.firstChild.textContent = text;
+    var pressed = typeof t.pressed === "boolean" ? String(t.pressed) : null;
+    if (b.getAttribute("aria-pressed") !== pressed) {
+      if (pressed === null) b.removeAttribute("aria-pressed");
+      else b.setAttribute("aria-pressed", pressed);
+    }
+  }
+
+  // The buttons follow the game's targets, each kept while its node is one
+  // (or, with the focus, until the focus leaves it): a screen reader hears
+  // nothing of the buttons that come and go around the focus.
+  function syncButtons() {
     var active = document.activeElement;
-    // On a button of the mirror, or in a dialog of the page: left there.
-    if (active && active !== document.body && active !== root) return;
-    var want = name || lastFocus;
-    var to = Array.prototype.find.call(buttonsBox.children, function (b) { return b.dataset.name === want; }) || root;
-    if (to !== active) to.focus({ preventScroll: true });
+    var spare = new Map();
+    live.concat(stale ? [stale] : []).forEach(function (b) {
+      var list = spare.get(b.dataset.name) || [];
+      list.push(b);
+      spare.set(b.dataset.name, list);
+    });
+    live = state.targets.map(function (t) {
+      var list = spare.get(t.name);
+      return list && list.length ? list.shift() : makeButton(t.name);
+    });
+    live.forEach(function (b, k) { dress(b, state.targets[k]); });
+    var was = stale;
+    stale = null;
+    spare.forEach(function (list) {
+      list.forEach(function (b) {
+        if (b === active) stale = b;
+        else if (b.parentNode) buttonsBox.removeChild(b);
+      });
+    });
+    // The focused button's node went: the game's highlight goes with it.
+    if (stale && stale !== was) hideGameFocus();
+    // Its name is back: so is the game's highlight, on its node.
+    if (was && was === active && live.indexOf(was) >= 0) call("quizzaro_access_focus", was);
+    order((stale ? [stale] : []).concat(live), active);
   }
 
-  // Where an event happened: in the mirror, or in an element `selector`
-  // finds (events may come to the window or the document itself).
-  function inRoot(target) { return target instanceof Node && root.contains(target); }
-  function within(target, selector) { return target instanceof Element && target.closest(selector) !== null; }
+  // Puts the buttons in that order without moving `keep` (a focused element
+  // taken out and put back would lose the focus).
+  function order(els, keep) {
+    var at = els.indexOf(keep);
+    if (at < 0) {
+      els.forEach(function (b, i) {
+        if (buttonsBox.children[i] !== b) buttonsBox.insertBefore(b, buttonsBox.children[i] || null);
+      });
+      return;
+    }
+    for (var i = at - 1; i >= 0; --i) {
+      if (els[i].nextSibling !== els[i + 1]) buttonsBox.insertBefore(els[i], els[i + 1]);
+    }
+    for (var j = at + 1; j < els.length; ++j) {
+      if (els[j - 1].nextSibling !== els[j]) buttonsBox.insertBefore(els[j], els[j - 1].nextSibling);
+    }
+  }
 
   document.addEventListener("focusin", function (e) {
-    // The page's own dialog is a detour: the player comes back to the mirror.
-    if (within(e.target, "#dialog")) return;
-    inMirror = inRoot(e.target);
-    if (inMirror && e.target.dataset && e.target.dataset.name) lastFocus = e.target.dataset.name;
-    // The game's own highlight would show a second focus.
-    if (inMirror && Module._quizzaro_access_hide_focus) Module._quizzaro_access_hide_focus();
+    if (within(e.target, "#dialog")) {
+      // The page's own dialog is a detour: the focus comes back after it.
+      if (buttonOf(e.relatedTarget)) back = e.relatedTarget.dataset.name;
+    } else {
+      back = null;
+    }
+    if (stale && e.target !== stale) {
+      buttonsBox.removeChild(stale);
+      stale = null;
+    }
+    var b = buttonOf(e.target);
+    if (b) {
+      follow = false;  // the player went elsewhere meanwhile
+      call("quizzaro_access_focus", b);
+    }
+  });
+  document.addEventListener("focusout", function (e) {
+    // Out of the game's buttons (past the last one, out of the window): the
+    // game's highlight goes with the focus.
+    if (buttonOf(e.target) && !buttonOf(e.relatedTarget) && !within(e.relatedTarget, "#dialog")) hideGameFocus();
   });
 
-  // Keys while the focus is in the mirror are the browser's; the game gets
-  // the back key and the option keys only.
+  // Keys on a button are the browser's, but for the game's back key and the
+  // option keys; the arrows move the game's highlight at once, and the
+  // page's focus with it, before the next key. Tab is the browser's
+  // everywhere.
   var gameKeys = /^(Escape|[1-4]|[a-dA-D])$/;
-  function mirrorKeys(e) {
-    if (!inRoot(e.target) || gameKeys.test(e.key)) return;
-    e.stopImmediatePropagation();
+  var arrows = { ArrowUp: 0, ArrowDown: 1, ArrowLeft: 2, ArrowRight: 3 };
+  function keys(e) {
+    if (e.key === "Tab") {
+      e.stopImmediatePropagation();
+    } else if (buttonOf(e.target) && !gameKeys.test(e.key)) {
+      e.stopImmediatePropagation();
+      if (e.type === "keydown" && e.key in arrows && !e.ctrlKey && !e.altKey && !e.metaKey) {
+        e.preventDefault();
+        Module._quizzaro_access_move(arrows[e.key]);
+        Module._quizzaro_access_poll();
+      }
+    }
   }
-  window.addEventListener("keydown", function (e) {
-    mirrorKeys(e);
-    // Elsewhere Tab is the game's, not the browser's way out of the canvas.
-    if (e.key === "Tab" && !inRoot(e.target) && !within(e.target, "#dialog, #ended")) e.preventDefault();
-  }, true);
-  window.addEventListener("keyup", mirrorKeys, true);
+  window.addEventListener("keydown", keys, true);
+  window.addEventListener("keyup", keys, true);
   // A button presses on Enter's keypress, which the game's text input would
-  // cancel: keypresses on the page's own buttons (the mirror's, a dialog's)
+  // cancel: keypresses on the page's own buttons (the copy's, a dialog's)
   // stay theirs.
   window.addEventListener("keypress", function (e) {
     if (within(e.target, "#access, #dialog")) e.stopImmediatePropagation();
@@ -136,33 +214,50 @@ var quizzaroAccess = (function () {
   function say(text) {
     var p = document.createElement("p");
     p.textContent = text;
-    live.appendChild(p);
-    while (live.children.length > KEEP_SAID) live.removeChild(live.firstChild);
+    liveRegion.appendChild(p);
+    while (liveRegion.children.length > KEEP_SAID) liveRegion.removeChild(liveRegion.firstChild);
   }
 
-  // The game's state: {"focus": name or null, "targets": [{"name", "box"}],
+  // The game's state: {"focus": name or null, "moves": the player's moves
+  // so far, "targets": [{"name", "box", "pressed"?, "state"?}],
   // "texts": [{"text", "box"}]}, boxes [x, y, w, h] in design units.
   function update(json) {
     var next;
     try { next = JSON.parse(json); } catch (e) { return; }
-    var was = state.focus;
     state = next;
-    var names = JSON.stringify(state.targets.map(function (t) { return t.name; }));
-    if (names !== shape) {
-      shape = names;
-      buildButtons();
-    }
+    syncButtons();
     syncTexts();
     placeAll();
-    // The game's own focus moved (keys on the canvas): its name is said.
-    if (state.focus && state.focus !== was) say(state.focus);
+    // The player moved the game's highlight: the page's focus goes with it
+    // (once it is on a button: a key pressed while there was none shows it
+    // when the buttons come). Else the highlight stays on the focused
+    // button's node (the screen never takes it from a node still there).
+    if (moves !== null && state.moves !== moves) follow = true;
+    moves = state.moves;
+    var active = buttonOf(document.activeElement);
+    if (follow && state.focus !== null) {
+      follow = false;
+      var to = named(state.focus);
+      if (to && active !== to) to.focus({ preventScroll: true });
+    } else if (active && active !== stale && state.focus !== null && state.focus !== active.dataset.name) {
+      call("quizzaro_access_focus", active);
+    }
+  }
+
+  // Back from the page's dialog to the button the player was on (if it is
+  // still there; else to the screen's first).
+  function backFromDialog() {
+    if (back === null || document.activeElement !== document.body) return;
+    var b = named(back) || live[0];
+    back = null;
+    if (b) b.focus({ preventScroll: true });
   }
 
   var frames = 0;
   function tick() {
     if (window.Module && Module.calledRun && Module._quizzaro_access_poll && ++frames % POLL_FRAMES === 0) {
       Module._quizzaro_access_poll();
-      keepFocus(null);
+      backFromDialog();
     }
     requestAnimationFrame(tick);
   }

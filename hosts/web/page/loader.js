@@ -269,10 +269,12 @@ var quizzaroLoader = (function () {
     return Promise.all(parts);
   }
 
-  // `f` once the splash is on the screen (at once in a hidden page, which
-  // paints nothing): the large downloads never hold up the splash's first
-  // paint. (These scripts are all asked for at once with the page; this
-  // one runs as soon as they are in.)
+  // `f` once the splash is on the screen, its picture too (waited for half
+  // a second at most; at once in a hidden page, which paints nothing): the
+  // large downloads never hold up the splash, nor compete with its picture
+  // for the connection. (These scripts are all asked for at once with the
+  // page; this one runs as soon as they are in.)
+  var PICTURE_MS = 500;
   function afterFirstPaint(f) {
     var done = false;
     var once = function () {
@@ -284,13 +286,70 @@ var quizzaroLoader = (function () {
       once();
       return;
     }
-    requestAnimationFrame(function () { setTimeout(once, 0); });
     document.addEventListener("visibilitychange", function () { if (document.visibilityState === "hidden") once(); });
+    var painted = function () { requestAnimationFrame(function () { setTimeout(once, 0); }); };
+    var art = document.getElementById("splash-art");
+    if (!art || art.complete) {
+      painted();
+      return;
+    }
+    var waited = false;
+    var go = function () {
+      if (waited) return;
+      waited = true;
+      painted();
+    };
+    art.addEventListener("load", go);
+    art.addEventListener("error", go);
+    setTimeout(go, PICTURE_MS);
+  }
+
+  // The canvas's WebGL context, made while the files download, a step a
+  // task (on a phone it is one of the launch's longest parts): first the
+  // context, then its extensions a few at a time, all of those the runtime
+  // turns on when it takes the context (every one but lose_context and the
+  // debug ones; each is slow only the first time). The renderer takes the
+  // context as it is, so these are the attributes it asks for (WebHost.cpp:
+  // no depth or stencil buffer; SDL's defaults: no alpha, no antialiasing).
+  // Where there is none the renderer tries itself.
+  var glContext = null;
+  var SLICE_MS = 6;
+  function makeContext() {
+    if (splash.failed()) return;
+    try {
+      glContext = document.getElementById("canvas").getContext("webgl",
+        { alpha: false, depth: false, stencil: false, antialias: false });
+    } catch (e) { glContext = null; }
+    if (!glContext) return;
+    var extensions = (glContext.getSupportedExtensions() || []).filter(function (name) {
+      return name.indexOf("lose_context") < 0 && name.indexOf("debug") < 0;
+    });
+    var next = function () {
+      var until = performance.now() + SLICE_MS;
+      while (extensions.length && performance.now() < until) glContext.getExtension(extensions.shift());
+      if (extensions.length) setTimeout(next, 0);
+    };
+    setTimeout(next, 0);
+  }
+
+  // The browser's audio system, started while the files download: asked
+  // for its devices (an answer not waited for, and no permission asked),
+  // Chromium gets its sound output ready in the background, which opening
+  // the game's sound in the launch would otherwise wait for on the page's
+  // own thread (30 to 70 ms on a desktop).
+  function wakeAudio() {
+    try {
+      if (navigator.mediaDevices && navigator.mediaDevices.enumerateDevices) {
+        Promise.resolve(navigator.mediaDevices.enumerateDevices()).catch(function () {});
+      }
+    } catch (e) { /* not here: the launch waits for it then */ }
   }
 
   var files = new Promise(function (resolve) {
     afterFirstPaint(function () {
       resolve(downloads());
+      wakeAudio();
+      setTimeout(makeContext, 0);
     });
   });
 
@@ -306,6 +365,7 @@ var quizzaroLoader = (function () {
     // Standard error carries the program's own reports, which are warnings in a page.
     Module.printErr = function (text) { console.warn(text); };
     Module.onAbort = onAbort;
+    if (glContext) Module.preinitializedWebGLContext = glContext;
     Module.instantiateWasm = function (imports, receive) {
       WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); }, function (e) {
         fail(t("cannotRun") + " (" + (e && e.message || e) + ").", "instantiate");
@@ -422,6 +482,8 @@ var quizzaroLoader = (function () {
       packages[code] = "taken";
       return p.bytes;
     },
-    version: build ? build.version : null
+    version: build ? build.version : null,
+    // Whether the page's address asks for the trace on the console.
+    trace: trace
   };
 })();

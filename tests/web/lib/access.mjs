@@ -64,6 +64,62 @@ export async function waitToHear(game, re, timeout = 15000) {
 // The mirror's button of that exact name.
 export const mirrorButton = (game, name) => game.page.getByRole('button', { name, exact: true });
 
+// The mirror's texts and buttons' names as they are now.
+export const mirrorTexts = (game) => game.page.locator('#access-texts p').evaluateAll((ps) => ps.map((p) => p.textContent));
+export const buttonNames = (game) => game.page.locator('#access-buttons button').evaluateAll((bs) => bs.map((b) => b.dataset.name));
+
+// Every element that takes the page's focus from now on, by its button's
+// name or its id or tag (a list that grows).
+export async function watchFocus(game) {
+  await game.page.evaluate(() => {
+    window.__focused = [];
+    document.addEventListener('focusin', (e) => window.__focused.push(e.target.dataset?.name ?? (e.target.id || e.target.tagName)));
+  });
+}
+export const focused = (game) => game.page.evaluate(() => window.__focused.slice());
+
+// Presses the mirror's button `name` once, as soon as there is one.
+export async function pressOnce(game, name, timeout = 15000) {
+  const button = mirrorButton(game, name);
+  await button.waitFor({ state: 'attached', timeout });
+  await button.dispatchEvent('click');
+}
+
+// Where the page's focus is: a mirror button's name, else the element's id
+// or tag.
+export const pageFocus = (game) => game.page.evaluate(() => {
+  const el = document.activeElement;
+  return el?.dataset?.name ?? (el?.id || el?.tagName);
+});
+
+// The name the game's own highlight shows on (its last focus event in the
+// trace), or null while it is hidden.
+export function gameFocus(game) {
+  for (let i = game.lines.length - 1; i >= 0; --i) {
+    const ev = game.lines[i].ev;
+    if (ev?.ev === 'focus') return ev.name ?? null;
+  }
+  return null;
+}
+
+// Waits until `read()` gives `want`; says what it gave instead.
+export async function waitFor(read, want, what, timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const got = await read();
+    if (got === want) return;
+    if (Date.now() > end) throw new Error(`${what} is ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
+    await sleep(25);
+  }
+}
+
+// The page's next `n` drawn frames: the mirror compares itself with the
+// game every 6 of them.
+export const frames = (game, n) => game.page.evaluate((count) => new Promise((resolve) => {
+  const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+  next(count);
+}), n);
+
 // Presses the mirror's button `name` as soon as there is one, again every
 // `every` ms while the game's line `until` has not come (a press in the
 // moment a node stops being reachable finds it gone, as a tap would).
@@ -94,16 +150,19 @@ export async function pressButton(game, name, until, { every = 1500, timeout = 2
 }
 
 // The browser's accessibility tree, as a screen reader reads it: the
-// nodes not ignored, as [role, name].
-export async function accessibilityTree(game) {
+// nodes not ignored (CDP's AXNode; `all`: the ignored ones too, which link
+// the others to their parents), and as [role, name].
+export async function accessibilityNodes(game, { all = false } = {}) {
   const cdp = await game.page.context().newCDPSession(game.page);
   try {
     const { nodes } = await cdp.send('Accessibility.getFullAXTree');
-    return nodes.filter((n) => !n.ignored).map((n) => [n.role?.value ?? '', n.name?.value ?? '']);
+    return all ? nodes : nodes.filter((n) => !n.ignored);
   } finally {
     await cdp.detach();
   }
 }
+export const accessibilityTree = async (game) =>
+  (await accessibilityNodes(game)).map((n) => [n.role?.value ?? '', n.name?.value ?? '']);
 
 // axe-core's violations on the page as it is now (all of its rules but the
 // experimental ones), as readable lines.
