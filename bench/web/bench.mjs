@@ -9,6 +9,11 @@
 // - the longest main-thread task from navigation to the first question with
 //   the CPU slowed 4x, on a phone's landscape page (823 x 412), Play clicked
 //   as soon as the menu is there, and how often the launch's progress moved;
+// - the longest main-thread task from the press on the menu's switch to
+//   Hindi until its package (fetched at the press) is in, taken up and its
+//   images decoded, CPU 4x slower on the same page;
+// - the download of an English start, and of both languages (that and
+//   each language's package, fetched when it is in force);
 // - Lighthouse's mobile run (bench/web's `npm ci`), upright (its default
 //   screen, where the page shows the turn-your-phone notice) and in landscape
 //   (823 x 412, the game): performance score, total blocking time and the
@@ -23,7 +28,7 @@
 // QUIZZARO_NATIVE_BENCH the native benchmark program.
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -146,6 +151,39 @@ try {
     `${median(longest).toFixed(0)} ms (${worst.join(', ')}; ${median(moves)} events)`,
     'at most 100 ms');
 
+  // The switch to Hindi on the same slowed phone: the press on the menu's
+  // switch, the package fetched, unpacked and taken up by the scene, its
+  // images decoded a few a frame.
+  const switching = [];
+  for (let i = 0; i < Math.min(runs, 5); ++i) {
+    const ctx = await browser.newContext({ viewport: { width: 823, height: 412 }, deviceScaleFactor: 1.75 });
+    const p = await ctx.newPage();
+    await p.addInitScript(() => {
+      window.__longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.__longTasks.push([e.startTime, e.duration]);
+      }).observe({ type: 'longtask', buffered: true });
+    });
+    const cdp = await ctx.newCDPSession(p);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await p.goto(server.url);
+    const switchButton = '#access-buttons button[data-name="हिन्दी में खेलें"]';
+    await p.waitForSelector(switchButton, { state: 'attached', timeout: 60000 });
+    await sleep(2000);
+    const fetchedHindi = p.waitForResponse((r) => /quizzaro-hi\.data/.test(r.url()), { timeout: 60000 });
+    const pressedAt = await p.evaluate(() => performance.now());
+    await p.locator(switchButton).dispatchEvent('click');
+    await (await fetchedHindi).finished();
+    await p.waitForSelector('#access-buttons button[data-name="Play in English"]', { state: 'attached', timeout: 60000 });
+    await sleep(3000);
+    const tasks = await p.evaluate(() => window.__longTasks);
+    switching.push(Math.max(0, ...tasks.filter(([start, d]) => start + d > pressedAt).map(([, d]) => d)));
+    await ctx.close();
+  }
+  row(`the longest main-thread task from the press on the switch to Hindi until its package is in and taken up, CPU 4x slower, 823 x 412 (median of ${switching.length})`,
+    `${median(switching).toFixed(0)} ms (${Math.min(...switching).toFixed(0)} to ${Math.max(...switching).toFixed(0)})`,
+    'at most 200 ms');
+
   // The download: every file the first cold load fetched, as served.
   let raw = 0;
   let gz = 0;
@@ -159,7 +197,17 @@ try {
     gz += g;
     files.push(`${path.slice(1) || 'index.html'} ${mb(bytes.length)} / ${mb(g)}`);
   }
-  row(`total download, raw / gzip (${files.length} files)`, `${mb(raw)} / ${mb(gz)}`, 'at most 3 MB gzip');
+  row(`download of an English start, raw / gzip (${files.length} files)`, `${mb(raw)} / ${mb(gz)}`, 'for comparison');
+  // Both languages: that, and each language's package.
+  for (const name of readdirSync(webDir).filter((n) => /^quizzaro-[a-z]+\.data$/.test(n))) {
+    if (fetched.has('/' + name)) continue;
+    const bytes = readFileSync(join(webDir, name));
+    const g = gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gz += g;
+    files.push(`${name} ${mb(bytes.length)} / ${mb(g)}`);
+  }
+  row(`total download, both languages, raw / gzip (${files.length} files)`, `${mb(raw)} / ${mb(gz)}`, 'at most 2.5 MB gzip');
 
   // The page's own work per animation frame: on the menu, then in play.
   const framesBetween = async (from, to) => page.evaluate(([a, b]) => window.__quizzaroProbe.frames

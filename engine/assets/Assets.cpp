@@ -178,8 +178,8 @@ std::optional<std::filesystem::path> Assets::resolve(std::string_view name)
 {
     // Looked up once per name: sounds resolve their file at every play.
     std::string key(name);
-    if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
     if (awaited_.contains(key)) return std::nullopt;
+    if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
     auto p = find(name);
     if (!p) reportOnce(name, plainName(name) ? "is missing" : "is not a name inside the asset folder");
     resolved_.emplace(std::move(key), p);
@@ -199,8 +199,8 @@ std::optional<Size> pngSize(const std::filesystem::path& p)
 Size Assets::imageSize(std::string_view name)
 {
     const std::string key(name);
-    if (auto it = sizes_.find(key); it != sizes_.end()) return it->second;
     if (awaited_.contains(key)) return kPlaceholderSize;
+    if (auto it = sizes_.find(key); it != sizes_.end()) return it->second;
     Size size = kPlaceholderSize;
     if (auto p = resolve(name)) {
         std::string problem;

@@ -10,6 +10,14 @@
 // They follow each other at once, not a display frame apart, so that a fast
 // machine starts as soon as the work is done; the browser still paints the
 // splash between them.
+//
+// What only Hindi needs (its font and the Hindi twins of the worded images)
+// comes in a package of its own, unpacked into a folder searched before the
+// page's own: it is fetched when Hindi is in force, at the start (the page
+// brings it with the rest when it guesses so, or the launch waits for it) or
+// at the switch, while the game goes on. Until it is in, its files are
+// awaited (nothing of them drawn); then every node of the scene takes them up
+// and its images are decoded a few a frame.
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -21,12 +29,15 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/ImageFile.h"
+#include "engine/assets/Package.h"
 #include "engine/audio/sdl/MixerAudio.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
@@ -57,13 +68,20 @@ constexpr int kFingerTouch = 1;
 constexpr double kTouchMouseSeconds = 1.0;
 constexpr const char* kSettingsKey = "quizzaro.settings";
 constexpr const char* kAssetFolder = "/assets";
+// Where the second language's package is unpacked, and which it is.
+constexpr const char* kLanguageFolder = "/assets-hi";
+constexpr Language kPackagedLanguage = Language::Hindi;
 // The launch's work in one task: images of at most this cost together (at
 // least one), and no more once this much time has gone (their transparent
 // edges cost more than their size tells). An image costs its pixels
 // (inflated, converted and uploaded) and twice its file's bytes (inflating
 // them); a larger one is decoded a band of rows a task. A task stays near
-// 8 ms on a desktop, under 50 ms on a phone four times slower.
+// 8 ms on a desktop, under 50 ms on a phone four times slower. A JPEG's
+// pixels cost four times as much (the inverse transform and the colour
+// conversion, without the SIMD code the desktop has): its 1136 x 640
+// background takes ten tasks.
 constexpr std::uintmax_t kLaunchSliceCost = 300'000;
+constexpr std::uintmax_t kJpegPixelCost = 4;
 constexpr double kLaunchSliceSeconds = 0.008;
 // The launch's other parts, in the same steps as the images' costs.
 constexpr int kPartSteps = 256;
@@ -92,6 +110,32 @@ EM_JS(void, pageDialogPad, (const char* action), { quizzaroPage.dialogPad(UTF8To
 EM_JS(void, pageProgress, (int done, int total), { quizzaroPage.progress(done, total); });
 // The page's own words follow the game's language.
 EM_JS(void, pageLanguage, (const char* code), { quizzaroWords.set(UTF8ToString(code)); });
+// The files of a language's package, one a line (null: the build has none).
+EM_JS(char*, pageLanguageNames, (const char* code), {
+    var names = quizzaroLoader.languageNames(UTF8ToString(code));
+    return names ? stringToNewUTF8(names.join("\n")) : 0;
+});
+// A language's package while it is needed (`ask`: fetched now if it was not
+// asked for; else only taken when the page brought it): 0 while it is on
+// its way; its bytes (the caller's to free) with their size in *size; or 0
+// with *size -1 after a failure, which the page has said.
+EM_JS(unsigned char*, pageLanguagePackage, (const char* code, int ask, int* size), {
+    var p = quizzaroLoader.languagePackage(UTF8ToString(code), ask !== 0);
+    HEAP32[size >> 2] = 0;
+    if (!p) return 0;
+    if (p.failed !== undefined) {
+        HEAP32[size >> 2] = -1;
+        return 0;
+    }
+    var at = _malloc(Math.max(p.length, 1));
+    if (!at) {
+        HEAP32[size >> 2] = -1;
+        return 0;
+    }
+    HEAPU8.set(p, at);
+    HEAP32[size >> 2] = p.length;
+    return at;
+});
 EM_JS(int, pageTraced, (), { return window.quizzaroLoader && quizzaroLoader.trace ? 1 : 0; });
 // clang-format on
 
@@ -116,7 +160,7 @@ std::vector<PackedImage> packedImages(const std::filesystem::path& folder)
         const std::string name = engine::Assets::instance().nameOf(entry.path().filename().string());
         const engine::Size size = engine::Assets::instance().imageSize(name);
         const auto pixels = static_cast<std::uintmax_t>(size.width) * static_cast<std::uintmax_t>(size.height);
-        images.push_back({name, entry.path(), pixels + 2 * entry.file_size(ec)});
+        images.push_back({name, entry.path(), pixels * (ext == ".jpg" ? kJpegPixelCost : 1) + 2 * entry.file_size(ec)});
     }
     std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return images;
@@ -151,6 +195,11 @@ private:
     void progress(int done) const { pageProgress(done, launchSteps_); }
     void preloadImages();
     bool layOutLabels();
+    // The second language's package: what is awaited of it now, whether it
+    // has come (unpacking it then), and its images decoded a few a frame.
+    void awaitLanguage();
+    bool languageArrived(bool ask = true);
+    void preloadLater();
     static int imageSteps(const PackedImage& image) { return static_cast<int>(image.cost / kCostPerStep) + 1; }
     void handle(const SDL_Event& e);
     void play(const SDL_Event& e);
@@ -173,7 +222,7 @@ private:
     friend EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent*, void*);
     friend EM_BOOL touchCancelledNow(int, const EmscriptenTouchEvent*, void*);
 
-    enum class Stage { canvas, sizes, renderer, drawing, audio, images, game, text, running };
+    enum class Stage { canvas, sizes, renderer, drawing, audio, images, game, language, languageImages, text, running };
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -193,6 +242,13 @@ private:
     std::size_t nextLabel_ = 0;
     bool fontsOpened_ = false;
     int launchSteps_ = 0;
+    // The package's files, whether it is unpacked, and whether the last ask
+    // failed (asked again only when the language comes into force again).
+    std::vector<std::string> languageNames_;
+    bool languageHere_ = false;
+    bool languageFailed_ = false;
+    // Its images still to decode once the game runs.
+    std::vector<PackedImage> later_;
     bool failed_ = false;
     bool background_ = false;
     bool hidden_ = false;
@@ -210,7 +266,7 @@ private:
     double owed_ = 0;
     std::uint64_t steps_ = 0;
     bool drawn_ = false;
-    // The language the page was last told; nothing yet: it goes by its own guess until the first frame.
+    // The language the page was last told; nothing yet: it goes by its own guess until the game starts.
     std::optional<Language> language_;
     bool audioStarted_ = false;
     bool ended_ = false;
@@ -267,7 +323,22 @@ bool WebHost::launch()
     case Stage::sizes:
         // (a task of its own: every picture's header read; the page shows
         // the progress from here, when the whole is known)
+        if (char* names = pageLanguageNames(std::string(languageCode(kPackagedLanguage)).c_str())) {
+            std::string all(names);
+            std::free(names);
+            for (std::size_t at = 0; at < all.size();) {
+                const std::size_t end = std::min(all.find('\n', at), all.size());
+                if (end > at) languageNames_.push_back(all.substr(at, end - at));
+                at = end + 1;
+            }
+        }
+        // Brought with the rest when the page guessed the game starts in its language.
+        (void)languageArrived(false);
+        awaitLanguage();
         images_ = packedImages(kAssetFolder);
+        if (languageHere_) {
+            for (auto& image : packedImages(kLanguageFolder)) images_.push_back(std::move(image));
+        }
         // The canvas, its renderer, the renderer's first use, the sound, the
         // launch and the first screen's text, and each image by its cost.
         launchSteps_ = 6 * kPartSteps;
@@ -301,7 +372,28 @@ bool WebHost::launch()
         startGame();
         launchStep_ += kPartSteps;
         imagesDone_ = launchStep_;
-        stage_ = Stage::text;
+        language_ = currentLanguage();
+        pageLanguage(std::string(languageCode(*language_)).c_str());
+        awaitLanguage();
+        stage_ = Stage::language;
+        break;
+    case Stage::language:
+        // The game starts in the packaged language, which the page did not
+        // bring: the launch waits for it, a display frame at a time.
+        if (currentLanguage() == kPackagedLanguage && !languageHere_ && !languageFailed_) {
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+            if (!languageArrived()) break;
+            emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+            for (auto& image : packedImages(kLanguageFolder)) {
+                launchSteps_ += imageSteps(image);
+                images_.push_back(std::move(image));
+            }
+        }
+        stage_ = Stage::languageImages;
+        break;
+    case Stage::languageImages:
+        if (nextImage_ < images_.size()) preloadImages();
+        if (nextImage_ == images_.size()) stage_ = Stage::text;
         break;
     case Stage::text:
         if (layOutLabels()) {
@@ -404,6 +496,73 @@ bool WebHost::layOutLabels()
     return nextLabel_ >= labels.size();
 }
 
+// Awaited: nothing while the package is in; else its images (which only it
+// has), and while its language is in force all of it (the page's own
+// folder has the menu's cut of the font, which is not for other words).
+void WebHost::awaitLanguage()
+{
+    std::unordered_set<std::string> awaited;
+    if (!languageHere_) {
+        const bool inForce = currentLanguage() == kPackagedLanguage;
+        for (const std::string& name : languageNames_) {
+            if (inForce || !std::filesystem::exists(std::filesystem::path(kAssetFolder) / name)) awaited.insert(name);
+        }
+    }
+    engine::Assets& assets = engine::Assets::instance();
+    bool fontsAwaitedNow = false;
+    for (const std::string& name : awaited) fontsAwaitedNow |= !assets.awaited(name) && name.ends_with(".ttf");
+    assets.setAwaited(std::move(awaited));
+    // A font opened from the page's own folder is not the one awaited.
+    if (fontsAwaitedNow) engine::Fonts::instance().clear();
+}
+
+// Asks the page for the package; true once it is unpacked, and the game's
+// assets and scene have taken it up.
+bool WebHost::languageArrived(bool ask)
+{
+    if (languageHere_) return true;
+    if (languageNames_.empty()) return false;
+    int size = 0;
+    unsigned char* bytes = pageLanguagePackage(std::string(languageCode(kPackagedLanguage)).c_str(), ask ? 1 : 0, &size);
+    if (size < 0) languageFailed_ = true;
+    if (bytes == nullptr) return false;
+    std::string problem;
+    std::vector<std::string> names;
+    const bool unpacked = engine::unpackAssetPackage({bytes, static_cast<std::size_t>(size)}, kLanguageFolder, &names, &problem);
+    std::free(bytes);
+    if (!unpacked) {
+        std::fprintf(stderr, "quizzaro: the %s package cannot be unpacked (%s); the game goes on without it\n",
+                     std::string(languageCode(kPackagedLanguage)).c_str(), problem.c_str());
+        languageFailed_ = true;
+        return false;
+    }
+    languageHere_ = true;
+    engine::Assets& assets = engine::Assets::instance();
+    assets.setSearchPaths(std::vector<std::filesystem::path>(assets.searchPaths()));
+    awaitLanguage();
+    // Another file now answers to the font's name.
+    engine::Fonts::instance().clear();
+    engine::Director& director = engine::Director::instance();
+    for (engine::Scene* scene : {director.getRunningScene(), director.getOutgoingScene()}) {
+        if (scene != nullptr) scene->assetsChanged();
+    }
+    if (stage_ == Stage::running) later_ = packedImages(kLanguageFolder);
+    return true;
+}
+
+// Once the game runs, the package's images a slice a frame, as the launch
+// decodes its own; the first draw of one still waiting decodes it then.
+void WebHost::preloadLater()
+{
+    std::uintmax_t cost = 0;
+    const double until = seconds() + kLaunchSliceSeconds;
+    while (!later_.empty() && (cost == 0 || (cost + later_.back().cost <= kLaunchSliceCost && seconds() < until))) {
+        cost += std::max<std::uintmax_t>(later_.back().cost, 1);
+        (void)context_->preloadImage(later_.back().name);
+        later_.pop_back();
+    }
+}
+
 bool WebHost::openCanvas()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -426,7 +585,7 @@ bool WebHost::openCanvas()
         return false;
     }
     // The images are looked for where the game looks for them.
-    engine::Assets::instance().setSearchPaths({kAssetFolder});
+    engine::Assets::instance().setSearchPaths({kLanguageFolder, kAssetFolder});
     return true;
 }
 
@@ -479,7 +638,7 @@ void WebHost::startGame()
     auto java = std::make_unique<WebJava>();
     java_ = java.get();
     SessionConfig cfg;
-    cfg.assetFolders = {kAssetFolder};
+    cfg.assetFolders = {kLanguageFolder, kAssetFolder};
     cfg.quiet = true;  // the debug lines reach the console as the trace's log events
     cfg.makeSettings = [] {
         return std::make_unique<engine::TextSettings>(std::make_shared<LocalStorage>(), kSettingsKey,
@@ -750,7 +909,12 @@ void WebHost::frame()
     if (const Language language = currentLanguage(); language != language_) {
         language_ = language;
         pageLanguage(std::string(languageCode(language)).c_str());
+        // Switched to it: the package is asked for afresh, even after a failure.
+        if (language == kPackagedLanguage) languageFailed_ = false;
+        awaitLanguage();
     }
+    if (*language_ == kPackagedLanguage && !languageHere_ && !languageFailed_) (void)languageArrived();
+    preloadLater();
     context_->drawFrame(director);
     SDL_RenderPresent(renderer_);
     const std::size_t caughtUp = audio_->resumeHeld();

@@ -639,6 +639,7 @@ TEST_F(Render, AwaitedAssetsShowNothingUntilTheyArriveThenTheirOwn)
     std::filesystem::copy_file(std::filesystem::path(QUIZZARO_SOURCE_ASSETS) / "commonfont.ttf", dir_ + "/late.ttf");
     ASSERT_GT(Fonts::instance().textWidth("late.ttf", 40, "Wide WWW"), 0.0f);
     assets.setAwaited({"late.png", "late.ttf"});
+    EXPECT_FALSE(assets.resolve("late.ttf")) << "the file found before is still given";
     Sprite* s = Sprite::create("late.png");
     s->setPosition(568, 320);
     scene->addChild(s);

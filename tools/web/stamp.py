@@ -5,7 +5,9 @@ never mixes two builds and the loader can check every file:
 - index.html: each local file it names gets its hash in the address
   ("page.js?h=<16 hex>") and, for scripts and style sheets, an integrity
   attribute; <meta name="quizzaro-build"> gets the version and, for the
-  runtime's files (quizzaro.js, .wasm, .data), their address, size and SHA-256;
+  runtime's files (quizzaro.js, .wasm, .data and each language's package,
+  quizzaro-hi.data), their address, size and SHA-256, and for each
+  language's package the names of the files it holds;
 - sw.js: its `const BUILD = ...;` line gets the version and the list of
   every file to keep offline, with sizes and hashes.
 
@@ -17,12 +19,16 @@ Usage: stamp.py DIR   (prints the version)
 import base64
 import hashlib
 import html
+import io
 import json
 import pathlib
 import re
 import sys
+import tarfile
 
-RUNTIME = ("quizzaro.js", "quizzaro.wasm", "quizzaro.data")
+# The packages of what only one language needs, fetched when it is in force.
+LANGUAGES = {"hi": "quizzaro-hi.data"}
+RUNTIME = ("quizzaro.js", "quizzaro.wasm", "quizzaro.data") + tuple(LANGUAGES.values())
 
 
 def digest(data):
@@ -63,6 +69,13 @@ def main():
     record = {"version": version,
               "files": {n: {"url": address(n), "size": len(files[n]), "sha256": hashes[n]}
                         for n in RUNTIME if n in files}}
+    languages = {}
+    for code, name in LANGUAGES.items():
+        if name in files:
+            with tarfile.open(fileobj=io.BytesIO(files[name]), mode="r:") as tar:
+                languages[code] = {"file": name, "names": tar.getnames()}
+    if languages:
+        record["languages"] = languages
     page = page.replace('<meta name="quizzaro-build" content="">',
                         '<meta name="quizzaro-build" content="%s">' % html.escape(json.dumps(record), quote=True))
     index_file.write_text(page, encoding="utf-8")

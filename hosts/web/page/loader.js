@@ -6,6 +6,11 @@
 // (splash.js) shows the progress, and any failure as a message with "Try
 // again". Once the game draws, the splash goes and the offline worker (sw.js)
 // is registered.
+//
+// What only one language needs (the Hindi font and images) is a package of
+// its own, fetched with the rest when the page starts in that language, and
+// otherwise when the game asks for it (quizzaroLoader.languagePackage) as the
+// player switches to it.
 var quizzaroLoader = (function () {
   var splash = window.quizzaroSplash;
   // (without the splash's script nothing could say what goes wrong: the
@@ -67,9 +72,9 @@ var quizzaroLoader = (function () {
 
   // Fetches a file of the build whole; resolves to {bytes, type}, having
   // checked its status, size and hash. Rejects with a message for the player.
-  function download(name) {
+  function download(name, controller) {
     var info = fileInfo(name);
-    var controller = typeof AbortController === "function" ? new AbortController() : null;
+    if (controller === undefined) controller = typeof AbortController === "function" ? new AbortController() : null;
     if (controller) controllers.push(controller);
     received[name] = 0;
     ++pending;
@@ -194,8 +199,51 @@ var quizzaroLoader = (function () {
     ended.classList.add("open");
   }
 
+  // --- The languages' packages -----------------------------------------------------
+  // {code: {file, names}} from the build; each one's state here: "waiting"
+  // (on its way), {bytes} (in, not yet taken), "taken", or {failed: message}.
+  var languages = (build && build.languages) || {};
+  var packages = {};
+  // Fetched after the start: the splash's watch for stalls is over then, so
+  // it has one of its own; what fails is said in a notice over the game
+  // (the game goes on, and asking again fetches again).
+  function fetchLanguage(code) {
+    var name = languages[code].file;
+    packages[code] = "waiting";
+    var controller = typeof AbortController === "function" ? new AbortController() : null;
+    var last = -1, quiet = 0;
+    var watch = setInterval(function () {
+      if (received[name] !== last) {
+        last = received[name];
+        quiet = 0;
+      } else if ((quiet += 1000) >= STALL_MS && controller) {
+        controller.abort();
+      }
+    }, 1000);
+    if (!started) expected += fileInfo(name).size;
+    return download(name, controller).then(function (file) {
+      clearInterval(watch);
+      if (!started) keep(name, file);
+      packages[code] = { bytes: file.bytes };
+    }, function (problem) {
+      clearInterval(watch);
+      var message = quiet >= STALL_MS ? t("stalled", STALL_MS / 1000) : (problem && problem.message || String(problem));
+      if (!started) {
+        fail(message, problem && problem.detail);
+        return;
+      }
+      packages[code] = { failed: message };
+      say("the " + code + " package could not be loaded: " + message);
+      if (window.quizzaroPage) quizzaroPage.notice(t("languageFailed", message), 8000);
+    });
+  }
+
   var names = ["quizzaro.wasm", "quizzaro.data", "quizzaro.js"];
   names.forEach(function (name) { expected += fileInfo(name).size; });
+  // The page starts in the language it guesses the game will (quizzaroWords):
+  // that language's package comes with the rest.
+  var firstLanguage = languages[quizzaroWords.language()] ? quizzaroWords.language() : null;
+  if (firstLanguage) expected += fileInfo(languages[firstLanguage].file).size;
   showProgress();
   function downloads() {
     var wasm = download("quizzaro.wasm").then(function (file) {
@@ -210,7 +258,15 @@ var quizzaroLoader = (function () {
     });
     var data = download("quizzaro.data").then(function (file) { keep("quizzaro.data", file); return file.bytes; });
     var script = download("quizzaro.js").then(function (file) { keep("quizzaro.js", file); });
-    return Promise.all([wasm, data, script]);
+    var parts = [wasm, data, script];
+    if (firstLanguage) {
+      packages[firstLanguage] = "waiting";
+      parts.push(download(languages[firstLanguage].file).then(function (file) {
+        keep(languages[firstLanguage].file, file);
+        packages[firstLanguage] = { bytes: file.bytes };
+      }));
+    }
+    return Promise.all(parts);
   }
 
   // `f` once the splash is on the screen, its picture too (waited for half
@@ -402,6 +458,29 @@ var quizzaroLoader = (function () {
       if (started || !splash.started()) return;
       started = true;
       offline();
+    },
+    // The names of the files in a language's package, or null when the
+    // build has none for it.
+    languageNames: function (code) { return languages[code] ? languages[code].names.slice() : null; },
+    // What the game asks while it needs a language's package: null while it
+    // is on its way (`ask`: asked for now if it was not; else only what the
+    // page brought with the rest), its bytes once when it is in (they are
+    // the game's from then on), or {failed: message} once after a failure
+    // (the page has said it; asking again fetches again).
+    languagePackage: function (code, ask) {
+      if (!languages[code]) return { failed: "this build has no package for " + code };
+      var p = packages[code];
+      if (p === undefined || (p && p.failed !== undefined && p.told)) {
+        if (ask) fetchLanguage(code);
+        return null;
+      }
+      if (p === "waiting" || p === "taken") return null;
+      if (p.failed !== undefined) {
+        p.told = true;
+        return { failed: p.failed };
+      }
+      packages[code] = "taken";
+      return p.bytes;
     },
     version: build ? build.version : null,
     // Whether the page's address asks for the trace on the console.

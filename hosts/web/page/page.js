@@ -146,11 +146,11 @@ var quizzaroPage = (function () {
   notice.setAttribute("aria-hidden", "true");
   document.body.appendChild(notice);
   var noticeTimer = 0;
-  function showNotice(text) {
+  function showNotice(text, ms) {
     notice.textContent = text;
     notice.classList.add("shown");
     clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(hideNotice, NOTICE_MS);
+    noticeTimer = setTimeout(hideNotice, ms || NOTICE_MS);
     if (window.quizzaroAccess) quizzaroAccess.announce(text);
   }
   function hideNotice() {
@@ -348,6 +348,8 @@ var quizzaroPage = (function () {
       say("back: the next back leaves the game");
       showNotice(quizzaroWords.t("backAgain"));
     },
+    // A notice of the page's own over the game for `ms` (a moment by default).
+    notice: function (text, ms) { showNotice(text, ms); },
     // The game opened its sound output: a gesture may have come before it.
     audioOpened: function () {
       var context = audioContext();

@@ -28,7 +28,8 @@ var quizzaroWords = (function () {
       thanks: "Thank you for playing.",
       startAgain: "Start again",
       stoppedByError: "The game stopped because of an error.",
-      backAgain: "Press back again to leave the game."
+      backAgain: "Press back again to leave the game.",
+      languageFailed: "The Hindi version could not be loaded: {} To try again, switch to English and back."
     },
     hi: {
       loading: "लोड हो रहा है",
@@ -52,7 +53,8 @@ var quizzaroWords = (function () {
       thanks: "खेलने के लिए धन्यवाद।",
       startAgain: "फिर से शुरू करें",
       stoppedByError: "एक गड़बड़ी के कारण खेल रुक गया।",
-      backAgain: "खेल छोड़ने के लिए फिर से ‘वापस’ दबाएँ।"
+      backAgain: "खेल छोड़ने के लिए फिर से ‘वापस’ दबाएँ।",
+      languageFailed: "हिन्दी संस्करण लोड नहीं हो सका: {} फिर कोशिश करने के लिए अंग्रेज़ी में जाकर वापस हिन्दी चुनें।"
     }
   };
   var listeners = [];

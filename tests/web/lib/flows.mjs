@@ -51,17 +51,20 @@ export async function homeToMenu(context, game, name) {
 // The main menu comes to look as its reference picture shows it once its
 // buttons are in (1.2 s of game time; a slow machine's page may lag the
 // wall clock, so pictures are taken until one matches, for up to 10 s).
-export async function expectMenu(context, game, name) {
-  const reference = readFileSync(join(referenceDir, 'main_menu.png'));
+// `reference` names another (main_menu_hi); `region` compares only that
+// part of the screen, a quarter of its blocks allowed to differ (a blink).
+export async function expectMenu(context, game, name, { reference: of = 'main_menu', region } = {}) {
+  const reference = readFileSync(join(referenceDir, `${of}.png`));
   const diffFile = join(outputDir, `${name}.diff.png`);
   const end = Date.now() + 10000;
   await sleep(1200);
   for (;;) {
     const shot = await game.page.locator('canvas').first().screenshot();
-    const result = await comparePictures(context, shot, reference, { diffFile: Date.now() > end ? diffFile : undefined });
+    const result = await comparePictures(context, shot, reference,
+      { diffFile: Date.now() > end ? diffFile : undefined, ...(region ? { region, differing: 0.25 } : {}) });
     if (result.same) return;
     if (Date.now() > end) {
-      assert.fail(`${name}: the screen differs from the menu's reference in ${result.differingBlocks} of ` +
+      assert.fail(`${name}: the screen differs from ${of}'s reference in ${result.differingBlocks} of ` +
         `${result.blocks} blocks (see ${diffFile})`);
     }
     await sleep(400);

@@ -9,10 +9,15 @@
 // shifted or mis-scaled frame or missing text changes many blocks.
 import { writeFileSync } from 'node:fs';
 
-export async function comparePictures(context, actualPng, referencePng, { channel = 40, differing = 0.08, diffFile } = {}) {
+//
+// `region` ([x, y, width, height] in design pixels from the top left, on
+// the blocks' grid) compares only the blocks inside it: a small part of the
+// screen whose loss the whole picture's share would hide.
+export async function comparePictures(context, actualPng, referencePng,
+  { channel = 40, differing = 0.08, diffFile, region = [0, 0, 1136, 640] } = {}) {
   const page = await context.newPage();
   try {
-    const result = await page.evaluate(async ({ actual, reference, channel }) => {
+    const result = await page.evaluate(async ({ actual, reference, channel, region }) => {
       const W = 1136, H = 640, B = 8;
       const load = async (b64) => {
         const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
@@ -25,11 +30,12 @@ export async function comparePictures(context, actualPng, referencePng, { channe
       };
       const a = await load(actual);
       const r = await load(reference);
-      const bw = W / B, bh = H / B;
+      // The region's first block and its size, in blocks.
+      const [rx, ry, bw, bh] = region.map((v) => Math.round(v / B));
       let differingBlocks = 0, sum = 0;
       const bad = [];
-      for (let by = 0; by < bh; ++by) {
-        for (let bx = 0; bx < bw; ++bx) {
+      for (let by = ry; by < ry + bh; ++by) {
+        for (let bx = rx; bx < rx + bw; ++bx) {
           const m = [0, 0, 0, 0, 0, 0];
           for (let y = by * B; y < (by + 1) * B; ++y) {
             for (let x = bx * B; x < (bx + 1) * B; ++x) {
@@ -63,7 +69,7 @@ export async function comparePictures(context, actualPng, referencePng, { channe
         blocks: bw * bh, differingBlocks, meanBlockDifference: sum / (bw * bh),
         actualSize: a.size, referenceSize: r.size, diff: btoa(bin),
       };
-    }, { actual: actualPng.toString('base64'), reference: referencePng.toString('base64'), channel });
+    }, { actual: actualPng.toString('base64'), reference: referencePng.toString('base64'), channel, region });
     const share = result.differingBlocks / result.blocks;
     const same = share <= differing;
     if (!same && diffFile) writeFileSync(diffFile, Buffer.from(result.diff, 'base64'));
