@@ -15,6 +15,8 @@ import { assertClean, useBrowser } from './lib/setup.mjs';
 
 const web = useBrowser();
 const VERDICT = /^(Ans Right|wrong Ans)$/;
+// The menu's last button in reading order: the language switch, bottom right.
+const SWITCH = 'हिन्दी में खेलें';
 
 // From the menu into the first question, through the mirror's Play button.
 async function play(game) {
@@ -60,11 +62,15 @@ test('one focus: Tab from the page\'s start reaches the buttons in reading order
   await both('Sound on/off', 'the first Tab');
   await keys.press('Tab');
   await both('Play', 'the second Tab');
+  await keys.press('Tab');
+  await both(SWITCH, 'the third Tab');
   // Past the last button, out of the page: the game's highlight goes too.
   await keys.press('Tab');
   await waitFor(() => gameFocus(game), null, 'with the focus out of the page, the game\'s highlight');
   await keys.press('Shift+Tab');
-  await both('Play', 'Shift+Tab from outside');
+  await both(SWITCH, 'Shift+Tab from outside');
+  await keys.press('Shift+Tab');
+  await both('Play', 'Shift+Tab');
   // The game's own keys move its highlight, and the page's focus with it.
   await keys.press('ArrowUp');
   await both('Sound on/off', 'ArrowUp from Play');
@@ -86,7 +92,7 @@ test('Tab past the mirror\'s last button leaves the page, and nothing takes the 
   const context = await web.context();
   const game = await web.open(context, '?trace');
   await mirrorButton(game, 'Sound on/off').waitFor({ state: 'attached', timeout: 15000 });
-  await mirrorButton(game, 'Play').focus();
+  await mirrorButton(game, SWITCH).focus();
   await game.page.keyboard.press('Tab');
   // Long enough for the mirror to compare itself with the game a few times.
   await frames(game, 30);
