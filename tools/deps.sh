@@ -22,6 +22,8 @@ if [ "${1:-}" = web ]; then
   packages=(
     cmake ninja-build python3 nlohmann-json3-dev dpkg-dev debian-archive-keyring
     emscripten chromium fonts-lato python3-fonttools libharfbuzz-bin
+    # the screen reader test (tests/web/orca): Orca on a desktop of its own
+    orca speech-dispatcher python3-speechd python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 openbox xvfb xdotool
   )
 fi
 

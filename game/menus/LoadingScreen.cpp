@@ -4,6 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Announce.h"
 #include "engine/scene/Label.h"
 #include "game/frame/CommonClass.h"
 #include "game/frame/Globals.h"
@@ -18,6 +19,7 @@ bool LoadingScreen::initContent()
     background->setPosition(568, 320);
     addChild(background, 0);
     create_playarea();
+    if (hasAnnouncer()) announce("Loading");
     return true;
 }
 

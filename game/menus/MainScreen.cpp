@@ -23,6 +23,7 @@ bool MainScreen::init()
     isMainScreen = true;
     Enable_Keyback();
     createTouchListener(true);
+    if (hasAnnouncer()) announce("Main menu");
     return initContent();
 }
 

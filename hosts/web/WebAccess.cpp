@@ -148,14 +148,17 @@ nlohmann::json boxJson(const engine::Rect& r)
         {std::lround(r.minX()), std::lround(r.minY()), std::lround(r.size.width), std::lround(r.size.height)});
 }
 
+// What the game announces goes to the page's live region from the start
+// (the main menu's arrival at launch too).
+[[maybe_unused]] const bool announcing = [] {
+    engine::setAnnouncer([](std::string_view text) { pageAccessAnnounce(std::string(text).c_str()); });
+    return true;
+}();
+
 class PageMirror {
 public:
     void poll()
     {
-        if (!started_) {
-            started_ = true;
-            engine::setAnnouncer([](std::string_view text) { pageAccessAnnounce(std::string(text).c_str()); });
-        }
         const std::string now = state();
         if (now == sent_) return;
         sent_ = now;
@@ -220,7 +223,6 @@ private:
     }
 
     std::string sent_;
-    bool started_ = false;
 };
 
 PageMirror& mirror()

@@ -1,7 +1,8 @@
 // What a player listening through a screen reader hears, played in-process
-// through the focus alone: the question with its options, a lifeline's
-// popup, the 50:50, the option locked in, right with the prize, the
-// countdown's last stretch and the end of the game with the amount won.
+// through the focus alone: each screen's arrival, the question with its
+// options, a lifeline's popup, the 50:50, the option locked in, right with
+// the prize, the countdown's last stretch and the end of the game with the
+// amount won.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -79,9 +80,13 @@ TEST_F(Announcements, AListeningPlayerHearsTheGameAsItGoes)
 {
     FocusNavigator& focus = Director::instance().focus();
     ASSERT_TRUE(runUntil([&] { return target("Play") != nullptr; }, 5));
+    EXPECT_EQ(heard, std::vector<std::string>{"Main menu"});
     ASSERT_TRUE(focus.activate(target("Play")));
     ASSERT_TRUE(runUntil([&] { return target("A: ") != nullptr; }, 15)) << "the first question never took a tap";
-    ASSERT_TRUE(heardStartingWith("Question 1, for 1,000 rupees: "));
+    // Each screen's arrival, once.
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[1], "Loading");
+    EXPECT_EQ(heard[2].rfind("Question 1, for 1,000 rupees: ", 0), 0u) << heard[2];
     const std::string question = heard.back();
     Playarea* play = playScreen();
     ASSERT_NE(play, nullptr);
@@ -139,6 +144,7 @@ TEST_F(Announcements, AListeningPlayerHearsTheGameAsItGoes)
 TEST_F(Announcements, NobodyListeningMeansNothingIsSaid)
 {
     setAnnouncer(nullptr);
+    heard.clear();
     EXPECT_FALSE(hasAnnouncer());
     announce("anything");
     EXPECT_TRUE(heard.empty());

@@ -239,10 +239,14 @@ test('a whole game won through the accessible buttons alone, with what a listene
   const end = await waitToHear(game, /You Won\(INR\) : 7,00,00,000/);
   assert.ok(!/Right answer is/.test(end), `the end was said as "${end}"`);
   const from = game.lines.length;
+  const before = (await said(game)).length;
   await pressButton(game, 'Home', scene('LoadingScreen'));
   await game.waitForLine(scene('MainScreen'), { from, timeout: 15000 });
   await mirrorButton(game, 'Play').waitFor({ state: 'attached', timeout: 15000 });
   assert.ok((await said(game)).some((t) => /^Right answer! You have won 7,00,00,000 rupees\.$/.test(t)),
     'the last right answer was not said with its prize');
+  // Each screen's arrival, once.
+  await frames(game, 30);
+  assert.deepEqual((await said(game)).slice(before), ['Loading', 'Main menu'], 'the way back to the menu was said so');
   assertClean(game);
 });
