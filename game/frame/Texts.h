@@ -16,12 +16,14 @@ enum class Text {
     SoundOnOff,
     SoundOn,
     SoundOff,
+    SaidMainMenu,  // the screen's arrival
     ExitTitle,
     ExitMessage,
     ExitNo,
     ExitYes,
     // Loading screen
     Loading,
+    SaidLoading,  // the screen's arrival
     // Play screen
     Quit,
     PrizeList,

@@ -19,7 +19,7 @@ bool LoadingScreen::initContent()
     background->setPosition(568, 320);
     addChild(background, 0);
     create_playarea();
-    if (hasAnnouncer()) announce("Loading");
+    if (hasAnnouncer()) announce(tr(Text::SaidLoading));
     return true;
 }
 

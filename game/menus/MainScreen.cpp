@@ -23,7 +23,7 @@ bool MainScreen::init()
     isMainScreen = true;
     Enable_Keyback();
     createTouchListener(true);
-    if (hasAnnouncer()) announce("Main menu");
+    if (hasAnnouncer()) announce(tr(Text::SaidMainMenu));
     return initContent();
 }
 

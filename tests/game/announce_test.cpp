@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/director/Director.h"
 #include "engine/platform/Announce.h"
+#include "game/frame/Texts.h"
 #include "game/play/Playarea.h"
 #include "hosts/Session.h"
 #include "hosts/StandInJava.h"
@@ -30,8 +32,11 @@ protected:
         cfg.assetFolders = defaultAssetFolders();
         cfg.arc4random = {7};
         cfg.quiet = true;
+        cfg.language = language();
         startSession(cfg, std::make_unique<StandInJava>(std::set<std::string, std::less<>>{}));
     }
+    // The language of the session ("hi"); none: the game's own choice.
+    [[nodiscard]] virtual std::optional<std::string> language() const { return std::nullopt; }
     void TearDown() override
     {
         endSession();
@@ -139,6 +144,50 @@ TEST_F(Announcements, AListeningPlayerHearsTheGameAsItGoes)
     EXPECT_EQ(heard, (std::vector<std::string>{"30 seconds left", "10 seconds left", "5 seconds left",
                                                 "Oops! Time is Over. Right answer is : " + second +
                                                     " You Won(INR) : 0"}));
+}
+
+// The game in Hindi: what it says around the bank's own texts is Hindi too.
+class AnnouncementsInHindi : public Announcements {
+protected:
+    [[nodiscard]] std::optional<std::string> language() const override { return "hi"; }
+    // Devanagari, and no Latin letter.
+    static bool inHindiOnly(std::string_view text)
+    {
+        bool devanagari = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return false;
+            // U+0900..U+097F are E0 A4 80 .. E0 A5 BF in UTF-8.
+            if (c == 0xE0 && i + 1 < text.size() &&
+                (static_cast<unsigned char>(text[i + 1]) == 0xA4 || static_cast<unsigned char>(text[i + 1]) == 0xA5)) {
+                devanagari = true;
+            }
+        }
+        return devanagari;
+    }
+};
+
+TEST_F(AnnouncementsInHindi, TheScreensArrivalsAndTheFiftyFiftyAreSaidInHindi)
+{
+    FocusNavigator& focus = Director::instance().focus();
+    ASSERT_TRUE(runUntil([&] { return target(tr(Text::Play)) != nullptr; }, 5));
+    ASSERT_TRUE(focus.activate(target(tr(Text::Play))));
+    ASSERT_TRUE(runUntil([&] { return target("A: ") != nullptr; }, 15));
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_TRUE(inHindiOnly(heard[0])) << "the main menu: " << heard[0];
+    EXPECT_TRUE(inHindiOnly(heard[1])) << "the loading screen: " << heard[1];
+
+    heard.clear();
+    ASSERT_TRUE(focus.activate(target(tr(Text::FiftyFifty))));
+    ASSERT_TRUE(runUntil([&] { return !heard.empty(); }, 2));
+    // Less the two options it names (a letter and a text of the bank).
+    std::string said = heard[0];
+    const Playarea* play = playScreen();
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string option = std::string(1, static_cast<char>('A' + i)) + ": " + play->ansText[i]->getString();
+        if (const auto at = said.find(option); at != std::string::npos) said.erase(at, option.size());
+    }
+    EXPECT_TRUE(inHindiOnly(said)) << heard[0];
 }
 
 TEST_F(Announcements, NobodyListeningMeansNothingIsSaid)
