@@ -124,12 +124,17 @@ test('with Orca: Tab reaches the buttons in focus mode; the question, its option
   };
   const hear = (texts, from, what, options = {}) => speech.hear(texts, from, what, { page: state, ...options });
   const button = (name) => page.locator(`#access-buttons button[data-name="${name.replace(/"/g, '\\"')}"]`);
+  // The page's next `n` drawn frames (the game's clock goes by them).
+  const frames = (n) => page.evaluate((count) => new Promise((resolve) => {
+    const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+    next(count);
+  }), n);
 
   // The main menu's arrival, through the live region.
   await hear('Main menu', start, 'the main menu\'s arrival', { timeout: LOAD_TIMEOUT });
   await button('Play').waitFor({ state: 'attached', timeout: 30000 });
   // Past the menu's entrance (Play takes no press while it slides in).
-  await sleep(1500);
+  await frames(90);
 
   // Tab from the page's start: the real buttons, in focus mode by itself.
   const playing = speech.mark();
@@ -200,7 +205,8 @@ test('with Orca: Tab reaches the buttons in focus mode; the question, its option
   await key('Return');
   await hear(['Loading', 'Main menu'], mark, 'the way home');
   await button('Play').waitFor({ state: 'attached', timeout: 30000 });
-  await sleep(2000);
+  // Two seconds of the game's, time for a second arrival to be said.
+  await frames(120);
   const home = speech.lines().slice(mark);
   assert.equal(home.filter((l) => l === 'Main menu').length, 1, `the main menu's arrival was said more than once:\n  ${home.join('\n  ')}`);
 
